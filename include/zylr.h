@@ -92,6 +92,68 @@ ZYLR_API const LibraryVersion* zylrGetLibVersion(void);
 
 /* ---- Ray tracing ----------------------------------------------------- */
 
+/* KD-tree build algorithms (KDBuildParams.tag). */
+enum {
+  KDBuildSimple = 0x499D3DC2, /* one leaf holding every triangle */
+  KDBuildSAH = 0x2D07705B     /* surface-area heuristic under a memory limit */
+};
+
+/* Scene box, written by zylrSetBoundBox_32f. */
+typedef struct BoundBox {
+  float minX, minY, minZ;
+  float maxX, maxY, maxZ;
+} BoundBox;
+
+/* Caller's KD-tree build parameters. The one-leaf build reads tag and maxDepth. */
+typedef struct KDBuildParams {
+  int32_t tag;              /* KDBuildSimple or KDBuildSAH */
+  uint32_t maxDepth;        /* at most 50 */
+  float alpha;              /* SAH weight in [0, 1] */
+  int32_t memLimitMB;       /* SAH memory limit in MiB, at least 32 */
+  const BoundBox* clipBox;  /* optional SAH clip box, may be null */
+} KDBuildParams;
+
+/* One 8-byte node of the KD-tree blob; offsets inside are relative to the node.
+ * w0 >= 0: inner node; bits 0-1 split axis, bits 3-30 byte offset to the
+ *          children pair (below, above); w1 is the split coordinate as a float.
+ * w0 < 0:  leaf; w1 == 0 empty, w1 > 0 that many triangle numbers listed at
+ *          (node address - w0), w1 < 0 one to three numbers packed in the words. */
+typedef struct KDNode {
+  int32_t w0;
+  int32_t w1;
+} KDNode;
+
+/* Per-triangle intersection record (40 bytes), filled by zylrTriangleAccelInit.
+ * axes = (k << 4) | (u << 2) | v for the dominant normal axis k; 0 marks a
+ * degenerate triangle that is never hit. */
+typedef struct TriangleAccel {
+  int32_t axes;
+  float nu, ck, nv;
+  float cu, cv;
+  float e2u, e2v;
+  float e1u, e1v;
+} TriangleAccel;
+
+/* What the intersection functions read; all three stay alive and unchanged
+ * while rays are cast. */
+typedef struct IntersectScene {
+  const BoundBox* box;
+  const TriangleAccel* accel;
+  const KDNode* root;
+} IntersectScene;
+
+/* Builds a KD tree over the mesh (vertices: 3 floats each; triangles: 4 int32
+ * each, the first three vertex numbers) and hands out the blob, which the
+ * caller releases with zylrKDTreeFree. *pTreeSize receives its size in bytes.
+ * Checks: pointers, counts, then params. Nothing is written on failure. */
+ZYLR_API Status zylrKDTreeBuildAlloc(KDNode** ppTree, const float* vertices,
+                                     const int32_t* triangles, int32_t nVert, int32_t nTri,
+                                     int32_t* pTreeSize, const KDBuildParams* params);
+
+/* Releases a tree from zylrKDTreeBuildAlloc; null is accepted. */
+ZYLR_API void zylrKDTreeFree(KDNode* pTree);
+
+
 /* ---- Spherical harmonics --------------------------------------------- */
 
 /* ---- Volume resize --------------------------------------------------- */
