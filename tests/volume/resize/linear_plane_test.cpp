@@ -152,11 +152,12 @@ void CheckThreeAxisPlane() {
           MakeTables<T>(g.fx, g.sx, g.fy, g.sy, g.width, g.height, g.srcW, g.srcH, s0.step);
       const int32_t L = t.ax.low, R = t.ax.high, Tp = t.ay.low, B = t.ay.high;
       const int32_t iw = g.width - L - R, ih = g.height - Tp - B;
-      const int32_t S = std::max(64, (iw + 63) & ~63);
+      const int32_t S = std::clamp((iw + 63) & ~63, 64, 1 << 12);
       // Border buffers exactly as large as the documented capacity, 4 (w + h).
-      const size_t cap = 4 * size_t(uint32_t(g.width) + uint32_t(g.height));
+      const size_t cap = 4 * size_t(std::clamp(g.width + g.height, 1, 1 << 16));
       Guarded<LinearBorder<T>> b0(cap), b1(cap);
-      Guarded<LinearInter<T>> i0(size_t(S) * std::max(ih, 1)), i1(size_t(S) * std::max(ih, 1));
+      const size_t planeSize = size_t(S) * size_t(std::clamp(ih, 1, 1 << 12));
+      Guarded<LinearInter<T>> i0(planeSize), i1(planeSize);
       Guarded<LinearInter<T>> rb0(64), rb1(64);
       const Plane<T>* planes[2] = {&s0, &s1};
       Guarded<LinearBorder<T>>* borders[2] = {&b0, &b1};
