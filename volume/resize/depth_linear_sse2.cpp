@@ -7,10 +7,9 @@
 
 #include "volume/resize/linear_consts.h"
 #include "volume/resize/linear_kernels.h"
+#include "volume/resize/linear_sse2_util.h"
 
 namespace {
-
-inline bool Aligned16(const void* p) { return (reinterpret_cast<uintptr_t>(p) & 15) == 0; }
 
 inline __m128i Load(const int16_t* p) { return _mm_load_si128(reinterpret_cast<const __m128i*>(p)); }
 
@@ -33,56 +32,29 @@ inline __m128 Blend4(const float* a, const float* b, __m128 g, __m128 f) {
   return _mm_add_ps(_mm_mul_ps(_mm_load_ps(a), g), _mm_mul_ps(_mm_load_ps(b), f));
 }
 
-// Four blended floats rounded and truncated, biased by -32768 for the pack.
-inline __m128i BiasedRound4(__m128 v) {
-  const __m128i t = _mm_cvttps_epi32(_mm_add_ps(v, _mm_set1_ps(kRoundF)));
-  return _mm_sub_epi32(t, _mm_set1_epi32(32768));
-}
-
 void DepRow(uint8_t* d, int32_t width, uint16_t w, const int16_t* a, const int16_t* b) {
-  const __m128i pairs =
-      _mm_set1_epi32(int32_t(uint32_t(uint16_t(16384 - w)) | (uint32_t(w) << 16)));
-  const __m128i half = _mm_load_si128(reinterpret_cast<const __m128i*>(CONST_05b1.lane));
-  const bool aligned = Aligned16(d);
+  const __m128i pairs = WeightPairs(w);
+  const __m128i half = LoadConst(CONST_05b1);
   int32_t k = 0;
-  for (; k + 16 <= width; k += 16) {
-    const __m128i v = Levels16(a + k, b + k, pairs, half);
-    if (aligned)
-      _mm_store_si128(reinterpret_cast<__m128i*>(d + k), v);
-    else
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + k), v);
-  }
+  for (; k + 16 <= width; k += 16) StoreMaybeAligned(d + k, Levels16(a + k, b + k, pairs, half));
   for (; k < width; ++k) d[k] = DepStep(a[k], b[k], w);
 }
 
 void DepRow(uint16_t* d, int32_t width, float f, const float* a, const float* b) {
   const __m128 vf = _mm_set1_ps(f), g = _mm_sub_ps(_mm_set1_ps(1.0f), vf);
-  const __m128i bias = _mm_set1_epi16(short(0x8000));
-  const bool aligned = Aligned16(d);
   int32_t k = 0;
   for (; k + 8 <= width; k += 8) {
     const __m128i lo = BiasedRound4(Blend4(a + k, b + k, g, vf));
     const __m128i hi = BiasedRound4(Blend4(a + k + 4, b + k + 4, g, vf));
-    const __m128i v = _mm_add_epi16(_mm_packs_epi32(lo, hi), bias);
-    if (aligned)
-      _mm_store_si128(reinterpret_cast<__m128i*>(d + k), v);
-    else
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + k), v);
+    StoreMaybeAligned(d + k, UnbiasU16x8(lo, hi));
   }
   for (; k < width; ++k) d[k] = DepStep16(a[k], b[k], f);
 }
 
 void DepRow(float* d, int32_t width, float f, const float* a, const float* b) {
   const __m128 vf = _mm_set1_ps(f), g = _mm_sub_ps(_mm_set1_ps(1.0f), vf);
-  const bool aligned = Aligned16(d);
   int32_t k = 0;
-  for (; k + 4 <= width; k += 4) {
-    const __m128 v = Blend4(a + k, b + k, g, vf);
-    if (aligned)
-      _mm_store_ps(d + k, v);
-    else
-      _mm_storeu_ps(d + k, v);
-  }
+  for (; k + 4 <= width; k += 4) StoreMaybeAligned(d + k, Blend4(a + k, b + k, g, vf));
   for (; k < width; ++k) d[k] = BlendDepth(a[k], b[k], f);
 }
 

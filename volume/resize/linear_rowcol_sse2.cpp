@@ -8,28 +8,9 @@
 
 #include "volume/resize/linear_consts.h"
 #include "volume/resize/linear_kernels.h"
+#include "volume/resize/linear_sse2_util.h"
 
 namespace {
-
-inline __m128i LoadConst(const ConstVector& c) {
-  return _mm_load_si128(reinterpret_cast<const __m128i*>(c.lane));
-}
-
-inline bool Aligned16(const void* p) { return (reinterpret_cast<uintptr_t>(p) & 15) == 0; }
-
-inline void StoreMaybeAligned(void* p, __m128i v) {
-  if (Aligned16(p))
-    _mm_store_si128(static_cast<__m128i*>(p), v);
-  else
-    _mm_storeu_si128(static_cast<__m128i*>(p), v);
-}
-
-inline void StoreMaybeAligned(float* p, __m128 v) {
-  if (Aligned16(p))
-    _mm_store_ps(p, v);
-  else
-    _mm_storeu_ps(p, v);
-}
 
 // The two taps of one column as one 16-bit word: p0 in the low byte.
 inline int LoadTapPair(const uint8_t* row, int32_t x) {
@@ -67,11 +48,6 @@ inline __m128 Lerp4(__m128 a, __m128 b, __m128 f) {
   return _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), f));
 }
 
-// Weight pair {16384 - w, w} in every int32 lane.
-inline __m128i WeightPairs(uint16_t w) {
-  return _mm_set1_epi32(int32_t(uint32_t(uint16_t(16384 - w)) | (uint32_t(w) << 16)));
-}
-
 // Eight Q6 values blended as unsigned 16 x 16 products, (sum + 8192) >> 14,
 // low 16 bits of each result.
 inline __m128i Q6Blend8(__m128i r0, __m128i r1, __m128i a, __m128i b) {
@@ -96,16 +72,6 @@ inline __m128i LevelsFromQ6x8(__m128i r0, __m128i r1, __m128i pairs) {
   lo = _mm_srai_epi32(_mm_add_epi32(lo, half), 20);
   hi = _mm_srai_epi32(_mm_add_epi32(hi, half), 20);
   return _mm_packs_epi32(lo, hi);
-}
-
-// Four floats + 0.5000001f, truncated, saturated to 0..65535 as four int32 lanes
-// already biased by -32768 (the pack then saturates to int16).
-inline __m128i BiasedTrunc4(__m128 v) {
-  const __m128i t = _mm_cvttps_epi32(_mm_add_ps(v, _mm_set1_ps(kRoundF)));
-  return _mm_sub_epi32(t, _mm_set1_epi32(32768));
-}
-inline __m128i UnbiasU16x8(__m128i lo, __m128i hi) {
-  return _mm_add_epi16(_mm_packs_epi32(lo, hi), _mm_set1_epi16(short(0x8000)));
 }
 
 // ---- Row kernels ------------------------------------------------------------
@@ -176,7 +142,7 @@ void ColBody(uint16_t* dst, int32_t n, float f, const float* r0,
     const __m128 lo = Lerp4(_mm_load_ps(r0 + k), _mm_load_ps(r1 + k), vf);
     const __m128 hi = Lerp4(_mm_load_ps(r0 + k + 4), _mm_load_ps(r1 + k + 4), vf);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k),
-                     UnbiasU16x8(BiasedTrunc4(lo), BiasedTrunc4(hi)));
+                     UnbiasU16x8(BiasedRound4(lo), BiasedRound4(hi)));
   }
   for (; k < n; ++k) ColStep(dst + k, r0[k], r1[k], f);
 }
