@@ -158,6 +158,61 @@ ZYLR_API void zylrKDTreeFree(KDNode* pTree);
 
 /* ---- Volume resize --------------------------------------------------- */
 
+/* Each axis maps separately: source coordinate s becomes s * factor + shift
+ * (voxel units; voxel k covers [k, k + 1)). Volumes of interest and destination
+ * regions are absolute voxel coordinates. Steps are in bytes, of any sign and
+ * never validated. Modes: InterNearest, InterLinear, InterCubic, InterBSpline,
+ * InterCatmullRom, InterBCCubic; no flag bits. */
+
+/* The destination cuboid that srcVoi, the factors and the shifts produce;
+ * *pDstVoi is written on StatusOk only (StatusEmptyResult when it is empty). */
+ZYLR_API Status zylrGetResizeCuboid(Cuboid srcVoi, Cuboid* pDstVoi, double xFactor,
+                                    double yFactor, double zFactor, double xShift,
+                                    double yShift, double zShift, int32_t interpolation);
+
+/* Work-buffer bytes a resize of dstVoi needs under the configured thread count;
+ * nChannel must be 1. StatusBadSize when the size does not fit an int32. */
+ZYLR_API Status zylrResizeGetBufSize(Cuboid srcVoi, Cuboid dstVoi, int32_t nChannel,
+                                     int32_t interpolation, int32_t* pSize);
+
+/* Packed volumes: pSrc and pDst address voxel (0, 0, 0); row and plane steps. */
+ZYLR_API Status zylrResize_8u_C1V(const uint8_t* pSrc, VolumeSize srcSize, int32_t srcStep,
+                                  int32_t srcPlaneStep, Cuboid srcVoi, uint8_t* pDst,
+                                  int32_t dstStep, int32_t dstPlaneStep, Cuboid dstVoi,
+                                  double xFactor, double yFactor, double zFactor, double xShift,
+                                  double yShift, double zShift, int32_t interpolation,
+                                  uint8_t* pBuffer);
+ZYLR_API Status zylrResize_16u_C1V(const uint16_t* pSrc, VolumeSize srcSize, int32_t srcStep,
+                                   int32_t srcPlaneStep, Cuboid srcVoi, uint16_t* pDst,
+                                   int32_t dstStep, int32_t dstPlaneStep, Cuboid dstVoi,
+                                   double xFactor, double yFactor, double zFactor, double xShift,
+                                   double yShift, double zShift, int32_t interpolation,
+                                   uint8_t* pBuffer);
+ZYLR_API Status zylrResize_32f_C1V(const float* pSrc, VolumeSize srcSize, int32_t srcStep,
+                                   int32_t srcPlaneStep, Cuboid srcVoi, float* pDst,
+                                   int32_t dstStep, int32_t dstPlaneStep, Cuboid dstVoi,
+                                   double xFactor, double yFactor, double zFactor, double xShift,
+                                   double yShift, double zShift, int32_t interpolation,
+                                   uint8_t* pBuffer);
+
+/* Plane arrays: pSrc[z] is source plane z (srcSize.depth of them), pDst[z]
+ * destination plane z (planes up to the end of the written range); one row step. */
+ZYLR_API Status zylrResize_8u_C1PV(const uint8_t* const pSrc[], VolumeSize srcSize,
+                                   int32_t srcStep, Cuboid srcVoi, uint8_t* const pDst[],
+                                   int32_t dstStep, Cuboid dstVoi, double xFactor,
+                                   double yFactor, double zFactor, double xShift, double yShift,
+                                   double zShift, int32_t interpolation, uint8_t* pBuffer);
+ZYLR_API Status zylrResize_16u_C1PV(const uint16_t* const pSrc[], VolumeSize srcSize,
+                                    int32_t srcStep, Cuboid srcVoi, uint16_t* const pDst[],
+                                    int32_t dstStep, Cuboid dstVoi, double xFactor,
+                                    double yFactor, double zFactor, double xShift, double yShift,
+                                    double zShift, int32_t interpolation, uint8_t* pBuffer);
+ZYLR_API Status zylrResize_32f_C1PV(const float* const pSrc[], VolumeSize srcSize,
+                                    int32_t srcStep, Cuboid srcVoi, float* const pDst[],
+                                    int32_t dstStep, Cuboid dstVoi, double xFactor,
+                                    double yFactor, double zFactor, double xShift, double yShift,
+                                    double zShift, int32_t interpolation, uint8_t* pBuffer);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,0 +1,93 @@
+// Nearest-neighbour plane kernels and the nearest mode body.
+#include "volume/resize/resize_nearest.h"
+
+#include <cstddef>
+
+#include "volume/resize/resize_driver.h"
+
+namespace {
+
+// One gather per voxel; two columns per iteration, an odd last column alone.
+template <class W>
+void ResizePlaneNearest(const W* src, W* dst, int32_t dstStep, int32_t width, int32_t height,
+                        const int32_t* yOff, const int32_t* xIdx) {
+  for (int32_t y = 0; y < height; ++y) {
+    const W* row = src + yOff[y];
+    W* out = dst + static_cast<ptrdiff_t>(y) * dstStep;
+    int32_t x = 0;
+    for (; x + 1 < width; x += 2) {
+      const W a = row[xIdx[x]];
+      const W b = row[xIdx[x + 1]];
+      out[x] = a;
+      out[x + 1] = b;
+    }
+    if (x < width) out[x] = row[xIdx[x]];
+  }
+}
+
+// Nearest tables of one axis of the run: source index of each position.
+void FillNearestXIndex(ResizeXIndex* xIndex, int32_t x0, int32_t width, double inv, double off,
+                       int32_t size) {
+  for (int32_t k = 0; k < width; ++k) xIndex[k] = ResizeNearestIndex(x0 + k, inv, off, size);
+}
+void FillNearestYOffset(ResizeYOffset* yOffset, int32_t y0, int32_t height, double inv,
+                        double off, int32_t size, int32_t srcStep) {
+  for (int32_t k = 0; k < height; ++k) {
+    // Within one plane: fits int32 for any plane under 2 GiB.
+    yOffset[k] = static_cast<int32_t>(
+        static_cast<int64_t>(ResizeNearestIndex(y0 + k, inv, off, size)) * srcStep);
+  }
+}
+
+}  // namespace
+
+void ownResize8plN(const uint8_t* src, uint8_t* dst, int32_t dstStep, int32_t width,
+                   int32_t height, const int32_t* yOff, const int32_t* xIdx) {
+  ResizePlaneNearest(src, dst, dstStep, width, height, yOff, xIdx);
+}
+void ownResize16plN(const uint16_t* src, uint16_t* dst, int32_t dstStep, int32_t width,
+                    int32_t height, const int32_t* yOff, const int32_t* xIdx) {
+  ResizePlaneNearest(src, dst, dstStep, width, height, yOff, xIdx);
+}
+void ownResize32plN(const uint32_t* src, uint32_t* dst, int32_t dstStep, int32_t width,
+                    int32_t height, const int32_t* yOff, const int32_t* xIdx) {
+  ResizePlaneNearest(src, dst, dstStep, width, height, yOff, xIdx);
+}
+
+template <class T, class Layout>
+Status ResizeNearestMode(const ResizeJob<T, Layout>& job, ResizeWorkBuffer& wb) {
+  using Word = typename NearestTraits<T>::Word;
+  constexpr NearestPlaneKernel<Word> samplePlane = NearestTraits<T>::nearestPlane;
+  constexpr PlaneCopyKernel<T> copyPlane = NearestTraits<T>::planeCopy;
+  const ResizeContext& c = job.ctx;
+
+  FillNearestXIndex(wb.xIndex, c.x0, c.width, c.invX, c.offX, job.srcSize.width);
+  FillNearestYOffset(wb.yOffset, c.y0, c.height, c.invY, c.offY, job.srcSize.height,
+                     job.src.step);
+
+  const int dstStepBytes = static_cast<int>(sizeof(T)) * job.dst.step;
+  const ImageSize roi{c.width, c.height};
+  Status status = StatusOk;
+  for (int32_t k = 0; k < c.depth; ++k) {
+    const int32_t plane = ResizeNearestIndex(c.z0 + k, c.invZ, c.offZ, job.srcSize.depth);
+    wb.zOffset[k] = ResizeZEntry(job.src, plane);
+    T* out = RegionPlane(job.dst, c, k);
+    if (k > 0 && wb.zOffset[k] == wb.zOffset[k - 1]) {
+      // Same source plane as the plane before: copy that plane instead.
+      const T* prev = RegionPlane(job.dst, c, k - 1);
+      status = copyPlane(prev, dstStepBytes, out, dstStepBytes, roi);
+    } else {
+      samplePlane(reinterpret_cast<const Word*>(PlaneOf(job.src, wb.zOffset[k])),
+                  reinterpret_cast<Word*>(out), job.dst.step, c.width, c.height, wb.yOffset,
+                  wb.xIndex);
+    }
+  }
+  return status;
+}
+
+template Status ResizeNearestMode(const ResizeJob<uint8_t, LayoutV>&, ResizeWorkBuffer&);
+template Status ResizeNearestMode(const ResizeJob<uint16_t, LayoutV>&, ResizeWorkBuffer&);
+template Status ResizeNearestMode(const ResizeJob<float, LayoutV>&, ResizeWorkBuffer&);
+template Status ResizeNearestMode(const ResizeJob<uint8_t, LayoutPV>&, ResizeWorkBuffer&);
+template Status ResizeNearestMode(const ResizeJob<uint16_t, LayoutPV>&, ResizeWorkBuffer&);
+template Status ResizeNearestMode(const ResizeJob<float, LayoutPV>&, ResizeWorkBuffer&);
