@@ -153,6 +153,42 @@ ZYLR_API Status zylrKDTreeBuildAlloc(KDNode** ppTree, const float* vertices,
 /* Releases a tree from zylrKDTreeBuildAlloc; null is accepted. */
 ZYLR_API void zylrKDTreeFree(KDNode* pTree);
 
+/* Stores 40, the size of one TriangleAccel, in *pSize. */
+ZYLR_API Status zylrTriangleAccelGetSize(int* pSize);
+
+/* Fills records 0 .. nTri-1 from the mesh. Checks nothing; always StatusOk. */
+ZYLR_API Status zylrTriangleAccelInit(TriangleAccel* pAccel, const float* pVert,
+                                      const int32_t* pTri, int nTri);
+
+/* Box of vertices 0 .. nVert-1, widened by 1e-4 of its largest bound. */
+ZYLR_API Status zylrSetBoundBox_32f(const float* pVert, int nVert, BoundBox* pBox);
+
+/* Unit normal of (A - C) x (B - C) per triangle, 3 floats each; (0, 0, 0) for
+ * degenerate ones. Runs on the configured threads. */
+ZYLR_API Status zylrTriangleNormal_32f(const float* pVert, const int32_t* pTri, float* pNorm,
+                                       int nTri);
+
+/* Ray blocks: width x height rays, row-major, one plane per component and no
+ * row step. Ray i passes org + t * dir; dist[i] is the largest t searched on
+ * input and the nearest hit's t on output; hit[0], hit[1] receive the weights
+ * of the hit triangle's vertices A and B; trngl[i] the triangle number or -1.
+ * Nothing is validated; every call returns StatusOk. */
+ZYLR_API Status zylrIntersectMO_32f(const float* const org[3], const float* const dir[3],
+                                    float* dist, float* const hit[2], int32_t* trngl,
+                                    const IntersectScene* scene, int width, int height);
+
+/* As zylrIntersectMO_32f with every ray starting at eye. */
+ZYLR_API Status zylrIntersectEyeSO_32f(const float eye[3], const float* const dir[3],
+                                       float* dist, float* const hit[2], int32_t* trngl,
+                                       const IntersectScene* scene, int width, int height);
+
+/* Occlusion of the segments point .. point + dir (0 < t < 1). Rays with
+ * mask < 0 are skipped; occluder[i] receives a triangle found on the segment
+ * or -1, and mask[i] becomes -1 when one is found. Reads no box. */
+ZYLR_API Status zylrIntersectAnySO_32f(const float point[3], const float* const dir[3],
+                                       int32_t* occluder, int32_t* mask, int width, int height,
+                                       const IntersectScene* scene);
+
 
 /* ---- Spherical harmonics --------------------------------------------- */
 

@@ -1,0 +1,306 @@
+// Scalar ray-block kernels: one ray at a time, the reference results of the
+// intersection exports. The three kernels share the traversal and the triangle
+// test; a small traits record per kernel holds what differs.
+#include <cfloat>
+#include <cstddef>
+#include <cmath>
+#include <cstdint>
+
+#include "raytrace/intersect.h"
+#include "raytrace/kdtree_format.h"
+
+namespace {
+
+// Traversal tolerance of all three kernels.
+constexpr float kTraversalTolerance = 1e-5f;
+// The nearest-hit interval reaches this far beyond the box exit or dist.
+constexpr float kExitExtension = 1e-4f;
+
+struct RayFrame {
+  // Index 3 stays 0: a malformed `axes` field reads it instead of stepping out.
+  float o[4];
+  float d[4];
+  float inv[3];
+  int side[3];  // 1: the ray runs towards lower coordinates on that axis
+};
+
+inline float Min(float a, float b) { return a < b ? a : b; }
+inline float Max(float a, float b) { return a > b ? a : b; }
+
+// ---- Triangle test -----------------------------------------------------
+
+struct TriangleHit {
+  float t, denom, b1, b2;
+};
+
+// Hit of the ray with the record's plane, inside the triangle or on its edge;
+// t is not yet compared with any limit. minAbsDenom > 0 skips grazing rays.
+inline bool HitsTriangle(const TriangleAccel& r, const RayFrame& ray, float minAbsDenom,
+                         TriangleHit* h) {
+  const int k = (r.axes >> 4) & 3;
+  const int u = (r.axes >> 2) & 3;
+  const int v = r.axes & 3;
+  const float denom = (r.nu * ray.d[u] + r.nv * ray.d[v]) + ray.d[k];
+  if (std::fabs(denom) < minAbsDenom) return false;
+  const float du = r.cu - ray.o[u];
+  const float dv = r.cv - ray.o[v];
+  const float num = ((r.ck + r.nu * du) + r.nv * dv) - ray.o[k];
+  const float pu = ray.d[u] * num - du * denom;
+  const float pv = ray.d[v] * num - dv * denom;
+  const float b1 = r.e2v * pu - r.e2u * pv;
+  const float b2 = r.e1u * pv - r.e1v * pu;
+  const float b0 = (denom - b1) - b2;
+  // Same sign for all three weights (edges count as inside); NaN fails.
+  if (!(b0 * b1 >= 0.0f && b1 * b2 >= 0.0f && b0 * b2 >= 0.0f)) return false;
+  h->t = num / denom;
+  h->denom = denom;
+  h->b1 = b1;
+  h->b2 = b2;
+  return true;
+}
+
+// ---- Traversal ---------------------------------------------------------
+
+// Walks the tree front to back over [tnear, tfar], handing each leaf's triangle
+// numbers to hits.Test, which returns true when the ray is done. A ray whose
+// stack would overflow (a tree deeper than any builder makes) ends its search
+// with what it has found.
+template <class Hits>
+void Traverse(const KDNode* root, const RayFrame& ray, float tnear, float tfar, Hits& hits) {
+  struct Entry {
+    const KDNode* node;
+    float tfar;
+  };
+  Entry stack[kdtree::KDMaxDepth];
+  uint32_t top = 0;
+  const KDNode* node = root;
+  for (;;) {
+    while (node->w0 >= 0) {
+      const int a = kdtree::InnerAxis(*node);
+      const float tsplit = (kdtree::SplitValue(*node) - ray.o[a]) * ray.inv[a];
+      const KDNode* pair = kdtree::ChildPair(node);
+      const KDNode* nearChild = pair + ray.side[a];
+      const KDNode* farChild = pair + (1 - ray.side[a]);
+      if (tnear - tsplit > kTraversalTolerance) {
+        node = farChild;
+      } else if (tsplit - tfar > kTraversalTolerance) {
+        node = nearChild;
+      } else {
+        if (top == kdtree::KDMaxDepth) return;
+        stack[top++] = Entry{farChild, tfar};
+        tfar = Max(tnear, Min(tsplit, tfar));
+        node = nearChild;
+      }
+    }
+    int32_t packed[3];
+    const int32_t* numbers = nullptr;
+    const int32_t count = kdtree::LeafTriangles(node, packed, &numbers);
+    for (int32_t j = 0; j < count; ++j)
+      if (hits.Test(numbers[j], ray)) return;
+    if (top == 0) return;
+    if (tfar >= hits.DoneAt()) return;
+    --top;
+    tnear = tfar;
+    tfar = stack[top].tfar;
+    node = stack[top].node;
+  }
+}
+
+// ---- Nearest-hit kernels -----------------------------------------------
+
+struct OwnOriginTraits {  // ownIntersectBlock
+  static constexpr float kParallelInverse = 83886.08f;
+  static constexpr bool kParallelNeedsInside = true;  // else the ray misses the box
+  static constexpr bool kClipByDivision = false;
+  static constexpr bool kSkipBest = true;
+  static constexpr float kMinAbsDenom = 1.1920929e-6f;  // 10 x FLT_EPSILON
+  static constexpr float kAcceptMargin = 1e-5f;
+};
+
+struct EyeTraits {  // ownIntersectEyeBlock
+  static constexpr float kParallelInverse = 838860800.0f;
+  static constexpr bool kParallelNeedsInside = false;
+  static constexpr bool kClipByDivision = true;
+  static constexpr bool kSkipBest = false;
+  static constexpr float kMinAbsDenom = 0.0f;
+  static constexpr float kAcceptMargin = 0.0f;
+};
+
+template <class K>
+struct NearestHits {
+  const TriangleAccel* accel;
+  float* dist;
+  float* hit0;
+  float* hit1;
+  int32_t* trngl;
+
+  float DoneAt() const { return *dist; }
+
+  bool Test(int32_t n, const RayFrame& ray) {
+    const TriangleAccel& r = accel[n];
+    if (r.axes == 0) return false;
+    if (K::kSkipBest && n == *trngl) return false;
+    TriangleHit h;
+    if (!HitsTriangle(r, ray, K::kMinAbsDenom, &h)) return false;
+    const float limit = *dist - K::kAcceptMargin;
+    if (!(h.t > 0.0f && h.t < limit)) return false;
+    *dist = h.t;
+    *hit0 = h.b1 / h.denom;
+    *hit1 = h.b2 / h.denom;
+    *trngl = n;
+    return false;  // a nearer triangle may still come
+  }
+};
+
+// Clips the ray to the box: false when it misses the box (or the interval is
+// empty); otherwise [tnear, tfar] and the per-axis inverses and sides are set.
+template <class K>
+bool SetUpNearest(const float lo[3], const float hi[3], float dist, RayFrame* ray, float* tnear,
+                  float* tfar) {
+  *tnear = 0.0f;
+  *tfar = dist;
+  for (int a = 0; a < 3; ++a) {
+    const float d = ray->d[a];
+    if (std::fabs(d) <= FLT_EPSILON) {
+      ray->side[a] = 0;
+      ray->inv[a] = K::kParallelInverse;
+      if (K::kParallelNeedsInside && !(lo[a] < ray->o[a] && ray->o[a] < hi[a])) return false;
+      continue;
+    }
+    ray->side[a] = d < 0.0f ? 1 : 0;
+    ray->inv[a] = 1.0f / d;
+    float t1, t2;
+    if (K::kClipByDivision) {
+      t1 = (lo[a] - ray->o[a]) / d;
+      t2 = (hi[a] - ray->o[a]) / d;
+    } else {
+      t1 = (lo[a] - ray->o[a]) * ray->inv[a];
+      t2 = (hi[a] - ray->o[a]) * ray->inv[a];
+    }
+    *tnear = Max(*tnear, Min(t1, t2));
+    *tfar = Min(*tfar, Max(t1, t2));
+    if (*tnear > *tfar) return false;
+  }
+  *tfar = *tfar + kExitExtension;
+  return true;
+}
+
+// Origins: org planes (own origin per ray) or one shared point.
+struct PlaneOrigins {
+  const float* const* org;
+  void Load(ptrdiff_t i, float o[4]) const {
+    o[0] = org[0][i];
+    o[1] = org[1][i];
+    o[2] = org[2][i];
+  }
+};
+struct SharedOrigin {
+  const float* p;
+  void Load(ptrdiff_t, float o[4]) const {
+    o[0] = p[0];
+    o[1] = p[1];
+    o[2] = p[2];
+  }
+};
+
+inline RayFrame LoadRay(const float o[3], const float* const dir[3], ptrdiff_t i) {
+  RayFrame ray;
+  ray.o[0] = o[0];
+  ray.o[1] = o[1];
+  ray.o[2] = o[2];
+  ray.o[3] = 0.0f;
+  ray.d[0] = dir[0][i];
+  ray.d[1] = dir[1][i];
+  ray.d[2] = dir[2][i];
+  ray.d[3] = 0.0f;
+  return ray;
+}
+
+inline ptrdiff_t BlockRays(int width, int height) {
+  if (width < 1 || height < 1) return 0;
+  return static_cast<ptrdiff_t>(width) * height;
+}
+
+// Rows in order, each from x = 0: with no row step that is index order.
+template <class K, class Origins>
+void NearestBlock(const Origins& origins, const float* const dir[3], const BoundBox* box,
+                  const TriangleAccel* accel, const KDNode* root, float* dist,
+                  float* const hit[2], int32_t* trngl, int width, int height) {
+  const ptrdiff_t n = BlockRays(width, height);
+  if (n == 0) return;
+  const float lo[3] = {box->minX, box->minY, box->minZ};
+  const float hi[3] = {box->maxX, box->maxY, box->maxZ};
+  for (ptrdiff_t i = 0; i < n; ++i) {
+    trngl[i] = -1;
+    float o[4];
+    origins.Load(i, o);
+    RayFrame ray = LoadRay(o, dir, i);
+    float tnear, tfar;
+    if (!SetUpNearest<K>(lo, hi, dist[i], &ray, &tnear, &tfar)) continue;
+    NearestHits<K> hits{accel, dist + i, hit[0] + i, hit[1] + i, trngl + i};
+    Traverse(root, ray, tnear, tfar, hits);
+  }
+}
+
+// ---- Any-hit kernel ----------------------------------------------------
+
+// Segments run over 0 < t < 1; the interval starts a little beyond it.
+constexpr float kAnyParallelInverse = 83886.08f;
+constexpr float kAnyIntervalEnd = 1.0001f;
+
+struct AnyHits {
+  const TriangleAccel* accel;
+  int32_t* occluder;
+  int32_t* mask;
+
+  float DoneAt() const { return 1.0f; }
+
+  bool Test(int32_t n, const RayFrame& ray) {
+    const TriangleAccel& r = accel[n];
+    if (r.axes == 0) return false;
+    TriangleHit h;
+    if (!HitsTriangle(r, ray, 0.0f, &h)) return false;
+    if (!(h.t > 0.0f && h.t < 1.0f)) return false;
+    *mask = -1;
+    *occluder = n;
+    return true;  // one occluder is enough
+  }
+};
+
+}  // namespace
+
+Status ownIntersectBlock(const float* const org[3], const float* const dir[3], const BoundBox* box,
+                         const TriangleAccel* accel, const KDNode* root, float* dist,
+                         float* const hit[2], int32_t* trngl, int width, int height) {
+  NearestBlock<OwnOriginTraits>(PlaneOrigins{org}, dir, box, accel, root, dist, hit, trngl,
+                                width, height);
+  return StatusOk;
+}
+
+Status ownIntersectEyeBlock(const float eye[3], const float* const dir[3], const BoundBox* box,
+                            const TriangleAccel* accel, const KDNode* root, float* dist,
+                            float* const hit[2], int32_t* trngl, int width, int height) {
+  NearestBlock<EyeTraits>(SharedOrigin{eye}, dir, box, accel, root, dist, hit, trngl, width,
+                          height);
+  return StatusOk;
+}
+
+Status ownIntersectAnyBlock(const float point[3], const float* const dir[3],
+                            const TriangleAccel* accel, const KDNode* root, int32_t* occluder,
+                            int32_t* mask, int width, int height) {
+  const ptrdiff_t n = BlockRays(width, height);
+  for (ptrdiff_t i = 0; i < n; ++i) {
+    occluder[i] = -1;
+    if (mask[i] < 0) continue;
+    RayFrame ray = LoadRay(point, dir, i);
+    for (int a = 0; a < 3; ++a) {
+      const float d = ray.d[a];
+      const bool parallel = std::fabs(d) <= FLT_EPSILON;
+      ray.side[a] = !parallel && d < 0.0f ? 1 : 0;
+      ray.inv[a] = parallel ? kAnyParallelInverse : 1.0f / d;
+    }
+    AnyHits hits{accel, occluder + i, mask + i};
+    Traverse(root, ray, 0.0f, kAnyIntervalEnd, hits);
+  }
+  return StatusOk;
+}
