@@ -87,7 +87,7 @@ void ownResizeLinearPlane2(const T* src, T* dst, int32_t srcStep, int32_t dstSte
 
 template void ownrResizeLinearPlane<uint8_t>(const uint8_t*, int16_t*, int32_t, int32_t, int32_t,
                                              int32_t, const int32_t*, const int32_t*,
-                                             const uint16_t*, const ResizeWeightPair*, int16_t*,
+                                             const uint16_t*, const ResizeWeightQ14Pair*, int16_t*,
                                              int16_t*);
 template void ownrResizeLinearPlane<uint16_t>(const uint16_t*, float*, int32_t, int32_t, int32_t,
                                               int32_t, const int32_t*, const int32_t*,
@@ -97,7 +97,7 @@ template void ownrResizeLinearPlane<float>(const float*, float*, int32_t, int32_
                                            const float*, float*, float*);
 template void ownResizeLinearPlane2<uint8_t>(const uint8_t*, uint8_t*, int32_t, int32_t, int32_t,
                                              int32_t, const int32_t*, const int32_t*,
-                                             const uint16_t*, const ResizeWeightPair*, int16_t*,
+                                             const uint16_t*, const ResizeWeightQ14Pair*, int16_t*,
                                              int16_t*);
 template void ownResizeLinearPlane2<uint16_t>(const uint16_t*, uint16_t*, int32_t, int32_t,
                                               int32_t, int32_t, const int32_t*, const int32_t*,

@@ -17,7 +17,7 @@ void ColLinearScalar(D* dst, int32_t n, ColWeight<D> w, const ColInput<D>* r0,
 }
 
 template void RowLinearScalar<uint8_t>(const uint8_t*, int32_t, const int32_t*,
-                                       const ResizeWeightPair*, int16_t*);
+                                       const ResizeWeightQ14Pair*, int16_t*);
 template void RowLinearScalar<uint16_t>(const uint16_t*, int32_t, const int32_t*, const float*,
                                         float*);
 template void RowLinearScalar<float>(const float*, int32_t, const int32_t*, const float*,

@@ -77,7 +77,7 @@ inline __m128i LevelsFromQ6x8(__m128i r0, __m128i r1, __m128i pairs) {
 // ---- Row kernels ------------------------------------------------------------
 
 void RowBody(const uint8_t* srcRow, int32_t n, const int32_t* xIdx,
-                            const ResizeWeightPair* w, int16_t* out) {
+                            const ResizeWeightQ14Pair* w, int16_t* out) {
   const __m128i half = LoadConst(CONST_05b);
   int32_t k = 0;
   for (; k + 8 <= n; k += 8) {
@@ -170,7 +170,7 @@ void ColLinearSse2(D* dst, int32_t n, ColWeight<D> w, const ColInput<D>* r0,
 }
 
 template void RowLinearSse2<uint8_t>(const uint8_t*, int32_t, const int32_t*,
-                                     const ResizeWeightPair*, int16_t*);
+                                     const ResizeWeightQ14Pair*, int16_t*);
 template void RowLinearSse2<uint16_t>(const uint16_t*, int32_t, const int32_t*, const float*,
                                       float*);
 template void RowLinearSse2<float>(const float*, int32_t, const int32_t*, const float*, float*);

@@ -7,20 +7,16 @@
 
 #include <cstdint>
 
-// Column weight of the 8u path, Q14: {16384 - w, w}. Side by side so that one
-// multiply-add forms p0 (16384 - w) + p1 w from an interleaved sample pair.
-struct ResizeWeightPair {
-  int16_t w0;  // 16384 - w
-  int16_t w1;  // w
-};
-static_assert(sizeof(ResizeWeightPair) == 4, "one int32 lane per column");
+#include "volume/resize/resize_buffer.h"
 
 template <class T>
 struct LinearTraits;
 
 template <>
 struct LinearTraits<uint8_t> {
-  using XWeight = ResizeWeightPair;  // per column
+  // {16384 - w, w} side by side: one multiply-add forms p0 (16384 - w) + p1 w
+  // from an interleaved sample pair.
+  using XWeight = ResizeWeightQ14Pair;  // per column
   using YWeight = uint16_t;          // per row and per plane, Q14 w
   using Inter = int16_t;             // row buffers and intermediate planes, Q6
   using Border = uint16_t;           // border buffer values: levels 0..255
@@ -88,7 +84,7 @@ constexpr float kRoundF = 0.5000001f;
 constexpr double kRoundD = 0.5000001;
 
 // x pass of 8u: Q14 pair on two samples, rounded to Q6 and saturated to int16.
-inline int16_t Q6FromSamples(uint8_t p0, uint8_t p1, ResizeWeightPair w) {
+inline int16_t Q6FromSamples(uint8_t p0, uint8_t p1, ResizeWeightQ14Pair w) {
   int32_t v = (int32_t(p0) * w.w0 + int32_t(p1) * w.w1 + 128) >> 8;
   if (v > 32767) v = 32767;
   if (v < -32768) v = -32768;
@@ -149,7 +145,7 @@ inline int32_t Q14Round(int32_t s0, int32_t s1, int32_t p0, int32_t p1) {
 // ---- One step per kernel family, overloaded by type -----------------------
 
 // x pass: the taps p[0] and p[1] with the column's weight.
-inline int16_t RowStep(const uint8_t* p, ResizeWeightPair w) { return Q6FromSamples(p[0], p[1], w); }
+inline int16_t RowStep(const uint8_t* p, ResizeWeightQ14Pair w) { return Q6FromSamples(p[0], p[1], w); }
 inline float RowStep(const uint16_t* p, float f) { return LerpInPlane(float(p[0]), float(p[1]), f); }
 inline float RowStep(const float* p, float f) { return LerpInPlane(p[0], p[1], f); }
 

@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kMaxCount = 2 * 16 + 1;  // lengths 0 .. 2N + 1 for the widest group
 
-ResizeWeightPair PairOf(uint16_t w) { return {int16_t(16384 - w), int16_t(w)}; }
+ResizeWeightQ14Pair PairOf(uint16_t w) { return {int16_t(16384 - w), int16_t(w)}; }
 
 // Random Q14 weight with the ends 0 and 16384 among the draws.
 uint16_t RandomQ14(std::mt19937& rng) {
@@ -117,7 +117,7 @@ TEST(LinearRowKernels, ConstantFullScaleRowGivesQ6Maximum) {
   const uint8_t src[2] = {255, 255};
   alignas(16) int16_t out[16];
   const int32_t idx[16] = {};
-  ResizeWeightPair w[16];
+  ResizeWeightQ14Pair w[16];
   for (int k = 0; k < 16; ++k) w[k] = PairOf(uint16_t(k * 1000));
   ownpi_RowLinear8pl(src, 16, idx, w, out);
   for (int k = 0; k < 16; ++k) EXPECT_EQ(16320, out[k]);

@@ -36,8 +36,8 @@ inline Axis MakeAxis(double factor, double shift, int32_t a0, int32_t n, int32_t
 
 inline uint16_t Q14Of(double f) { return uint16_t(std::trunc(f * 16384 + 1e-7)); }
 
-inline std::vector<ResizeWeightPair> Q14Pairs(const Axis& a) {
-  std::vector<ResizeWeightPair> v;
+inline std::vector<ResizeWeightQ14Pair> Q14Pairs(const Axis& a) {
+  std::vector<ResizeWeightQ14Pair> v;
   for (double f : a.f) {
     const uint16_t w = Q14Of(f);
     v.push_back({int16_t(16384 - w), int16_t(w)});
@@ -72,6 +72,21 @@ double Bilinear(const Axis& ax, const Axis& ay, int32_t kx, int32_t ky, int32_t 
   const Taps x = TapsOf(ax, kx, w), y = TapsOf(ay, ky, h);
   return y.w0 * (x.w0 * sample(x.t0, y.t0) + x.w1 * sample(x.t1, y.t0)) +
          y.w1 * (x.w0 * sample(x.t0, y.t1) + x.w1 * sample(x.t1, y.t1));
+}
+
+// Trilinear value at destination voxel (x, y, z) of a resize with the given
+// factors and shifts of a source of w x h x d voxels; sample(x, y, z).
+template <class F>
+double Trilinear(const double factor[3], const double shift[3], int32_t x, int32_t y, int32_t z,
+                 int32_t w, int32_t h, int32_t d, F sample) {
+  const Axis ax = MakeAxis(factor[0], shift[0], x, 1, w);
+  const Axis ay = MakeAxis(factor[1], shift[1], y, 1, h);
+  const Axis az = MakeAxis(factor[2], shift[2], z, 1, d);
+  const Taps tz = TapsOf(az, 0, d);
+  auto plane = [&](int32_t p) {
+    return Bilinear(ax, ay, 0, 0, w, h, [&](int32_t c, int32_t r) { return sample(c, r, p); });
+  };
+  return tz.w0 * plane(tz.t0) + tz.w1 * plane(tz.t1);
 }
 
 }  // namespace linear_reference
