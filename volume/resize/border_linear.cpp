@@ -11,7 +11,7 @@ namespace {
 
 // Border pass, x and y: 8u keeps integer levels (Q14, + 8192 >> 14), the
 // float types blend as (1 - f) s0 + f s1.
-inline uint16_t PassX(uint8_t s0, uint8_t s1, ResizeWeightPair w) {
+inline uint16_t PassX(uint8_t s0, uint8_t s1, ResizeWeightQ14Pair w) {
   return uint16_t(Q14Round(s0, s1, w.w0, w.w1));
 }
 inline uint16_t PassY(uint8_t s0, uint8_t s1, uint16_t w) {
@@ -39,7 +39,7 @@ inline float Blend(float*, float b0, float b1, float f) { return BlendDepth(b0, 
 inline uint8_t Direct(uint8_t s0, uint8_t s1, int32_t p0, int32_t p1) {
   return uint8_t(Q14Round(s0, s1, p0, p1));
 }
-inline uint8_t DirectX(uint8_t s0, uint8_t s1, ResizeWeightPair w) {
+inline uint8_t DirectX(uint8_t s0, uint8_t s1, ResizeWeightQ14Pair w) {
   return Direct(s0, s1, w.w0, w.w1);
 }
 inline uint8_t DirectY(uint8_t s0, uint8_t s1, uint16_t w) { return Direct(s0, s1, 16384 - w, w); }
@@ -183,12 +183,12 @@ void CalcBorderLinear2D(const T* src, T* dst, int32_t srcStep, int32_t dstStep, 
 
 template void CalcBorderLinear<uint8_t>(const uint8_t*, uint16_t*, int32_t, int32_t, int32_t, int32_t,
                                         int32_t, const int32_t*, const int32_t*, const uint16_t*,
-                                        const ResizeWeightPair*, int32_t, int32_t, int32_t, int32_t);
+                                        const ResizeWeightQ14Pair*, int32_t, int32_t, int32_t, int32_t);
 template void DepBorderLinear<uint8_t>(uint8_t*, int32_t, int32_t, int32_t, uint16_t, const uint16_t*,
                                        const uint16_t*, int32_t, int32_t, int32_t, int32_t);
 template void CalcBorderLinear2D<uint8_t>(const uint8_t*, uint8_t*, int32_t, int32_t, int32_t, int32_t,
                                           int32_t, int32_t, const int32_t*, const int32_t*,
-                                          const uint16_t*, const ResizeWeightPair*, int32_t, int32_t, int32_t,
+                                          const uint16_t*, const ResizeWeightQ14Pair*, int32_t, int32_t, int32_t,
                                           int32_t);
 template void CalcBorderLinear<uint16_t>(const uint16_t*, float*, int32_t, int32_t, int32_t, int32_t,
                                         int32_t, const int32_t*, const int32_t*, const float*,
