@@ -1,6 +1,7 @@
 /* A tour of zylr through its public interface. */
 #include <stdio.h>
 
+#include "resize_demo.h"
 #include "zylr.h"
 
 static void PrintVersion(void) {
@@ -11,5 +12,6 @@ static void PrintVersion(void) {
 
 int main(void) {
   PrintVersion();
+  if (RunResizeDemo() != 0) return 1;
   return 0;
 }

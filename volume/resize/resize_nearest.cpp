@@ -1,20 +1,64 @@
 // Nearest-neighbour plane kernels and the nearest mode body.
 #include "volume/resize/resize_nearest.h"
 
+#include <xmmintrin.h>
+
 #include <cstddef>
+#include <cstring>
 
 #include "volume/resize/resize_driver.h"
 
 namespace {
 
-// One gather per voxel; two columns per iteration, an odd last column alone.
+// Asks for the cache lines of the source span a row will gather from, one row
+// ahead: consecutive rows of a reduction lie in separate pages, where the
+// hardware prefetcher does not follow.
+template <class W>
+static inline void PrefetchRowSpan(const W* row, int32_t first, int32_t last) {
+  const char* p = reinterpret_cast<const char*>(row + first);
+  const char* end = reinterpret_cast<const char*>(row + last);
+  for (; p <= end; p += 64) _mm_prefetch(p, _MM_HINT_T0);
+  _mm_prefetch(end, _MM_HINT_T0);
+}
+
+// Samples per 8-byte group of the gather.
+template <class W>
+constexpr int32_t kGroup = static_cast<int32_t>(8 / sizeof(W));
+
+// Eight bytes of destination gathered from a row: one load per sample, merged
+// into one 64-bit word so the group takes a single store.
+template <class W>
+static inline uint64_t Gather8(const W* row, const int32_t* idx) {
+  uint64_t v = 0;
+  for (int32_t i = 0; i < kGroup<W>; ++i)
+    v |= static_cast<uint64_t>(row[idx[i]]) << (8 * sizeof(W) * i);
+  return v;
+}
+template <class W>
+static inline void Store8(W* out, uint64_t v) {
+  std::memcpy(out, &v, 8);
+}
+
+// One gather per voxel, two columns per iteration and an odd last column alone.
+// A row whose source row equals the previous one is a copy of the previous
+// destination row (the same values, at copy speed).
 template <class W>
 void ResizePlaneNearest(const W* src, W* dst, int32_t dstStep, int32_t width, int32_t height,
                         const int32_t* yOff, const int32_t* xIdx) {
+  if (width <= 0) return;
+  constexpr int32_t kPack = kGroup<W>;
+  const int32_t first = xIdx[0];
+  const int32_t last = xIdx[width - 1];
   for (int32_t y = 0; y < height; ++y) {
-    const W* row = src + yOff[y];
     W* out = dst + static_cast<ptrdiff_t>(y) * dstStep;
+    if (y > 0 && yOff[y] == yOff[y - 1]) {
+      std::memcpy(out, out - dstStep, sizeof(W) * static_cast<size_t>(width));
+      continue;
+    }
+    if (y + 1 < height) PrefetchRowSpan(src + yOff[y + 1], first, last);
+    const W* row = src + yOff[y];
     int32_t x = 0;
+    for (; x + kPack <= width; x += kPack) Store8(out + x, Gather8(row, xIdx + x));
     for (; x + 1 < width; x += 2) {
       const W a = row[xIdx[x]];
       const W b = row[xIdx[x + 1]];

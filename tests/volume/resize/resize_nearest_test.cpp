@@ -21,29 +21,40 @@ using resize_test::WrittenRange;
 
 // ---- plane kernels -------------------------------------------------------
 
+// Every width 0 .. 2 * 8 + 1 (groups of 8, 4 or 2 samples and their tails),
+// heights 0..4 with repeated and changing source rows, destination offsets.
+template <class W>
+void SweepPlaneKernel(NearestPlaneKernel<W> kernel) {
+  const int32_t srcW = 23, srcH = 5, step = 27;
+  std::vector<W> src(step * srcH);
+  for (size_t i = 0; i < src.size(); ++i) src[i] = static_cast<W>(0x9E3779B9u * (i + 1) >> 7);
+  const int32_t rowOf[] = {2, 2, 0, 4, 4};  // rows 0 and 1, 3 and 4 repeat
+  for (int32_t width = 0; width <= 17; ++width)
+    for (int32_t height = 0; height <= 4; ++height)
+      for (size_t offset : {size_t(0), sizeof(W)}) {
+        std::vector<int32_t> xIdx(width), yOff(height);
+        for (int32_t x = 0; x < width; ++x) xIdx[x] = (x * 7 + 3) % srcW;  // any order, repeats
+        for (int32_t y = 0; y < height; ++y) yOff[y] = rowOf[y] * step;
+        const int32_t dstStep = width + 3;
+        testing_support::Guarded<W> dst(static_cast<size_t>(dstStep) * (height + 1), offset);
+        const std::vector<uint8_t> before = dst.Snapshot();
+        kernel(src.data(), dst.data(), dstStep, width, height, yOff.data(), xIdx.data());
+        for (int32_t y = 0; y <= height; ++y)
+          for (int32_t x = 0; x < dstStep; ++x) {
+            W expected;
+            std::memcpy(&expected, &before[sizeof(W) * (y * dstStep + x)], sizeof(W));
+            if (y < height && x < width) expected = src[yOff[y] + xIdx[x]];
+            ASSERT_EQ(expected, dst[y * dstStep + x]) << width << "x" << height << " at " << x
+                                                      << "," << y;
+          }
+        ASSERT_TRUE(dst.GuardsIntact());
+      }
+}
+
 TEST(NearestPlaneKernel, GathersEveryWidthAndLeavesTheRestAlone) {
-  const int32_t srcW = 9, srcH = 4, step = 11;
-  std::vector<uint16_t> src(step * srcH);
-  for (size_t i = 0; i < src.size(); ++i) src[i] = static_cast<uint16_t>(1000 + i);
-  for (int32_t width = 0; width <= 9; ++width) {
-    for (int32_t height = 0; height <= 3; ++height) {
-      std::vector<int32_t> xIdx(width), yOff(height);
-      for (int32_t x = 0; x < width; ++x) xIdx[x] = (x * 7 + 3) % srcW;  // any order, repeats
-      for (int32_t y = 0; y < height; ++y) yOff[y] = ((y * 3 + 1) % srcH) * step;
-      const int32_t dstStep = width + 2;
-      testing_support::Guarded<uint16_t> dst(static_cast<size_t>(dstStep) * (height + 1), 2);
-      const std::vector<uint8_t> before = dst.Snapshot();
-      ownResize16plN(src.data(), dst.data(), dstStep, width, height, yOff.data(), xIdx.data());
-      for (int32_t y = 0; y <= height; ++y)
-        for (int32_t x = 0; x < dstStep; ++x) {
-          uint16_t expected;
-          std::memcpy(&expected, &before[2 * (y * dstStep + x)], 2);
-          if (y < height && x < width) expected = src[yOff[y] + xIdx[x]];
-          ASSERT_EQ(expected, dst[y * dstStep + x]) << width << "x" << height << " at " << x;
-        }
-      EXPECT_TRUE(dst.GuardsIntact());
-    }
-  }
+  SweepPlaneKernel<uint8_t>(&ownResize8plN);
+  SweepPlaneKernel<uint16_t>(&ownResize16plN);
+  SweepPlaneKernel<uint32_t>(&ownResize32plN);
 }
 
 TEST(NearestPlaneKernel, Words32CopyEveryBitPattern) {

@@ -1,0 +1,83 @@
+/* Volume resize: a synthetic 8u volume (spheres in a cube) resized with
+ * nearest-neighbour interpolation; the middle slice before and after is written
+ * as binary PGM images. */
+#include "resize_demo.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+
+#include "zylr.h"
+
+/* Writes plane z of a packed 8u volume as a binary PGM image. */
+static int WriteSlicePgm(const char* path, const uint8_t* volume, int width, int height,
+                         int planeStep, int z) {
+  FILE* f = fopen(path, "wb");
+  if (f == NULL) return -1;
+  fprintf(f, "P5\n%d %d\n255\n", width, height);
+  const size_t n = (size_t)width * (size_t)height;
+  const size_t written = fwrite(volume + (size_t)planeStep * (size_t)z, 1, n, f);
+  return (fclose(f) == 0 && written == n) ? 0 : -1;
+}
+
+/* A dim cube with a brighter frame and four spheres of different levels. */
+static void FillSpheres(uint8_t* v, int n) {
+  const struct {
+    double x, y, z, r;
+    uint8_t level;
+  } spheres[] = {
+      {0.30, 0.30, 0.50, 0.18, 250}, {0.70, 0.35, 0.45, 0.14, 190},
+      {0.45, 0.72, 0.55, 0.20, 140}, {0.75, 0.75, 0.50, 0.08, 220},
+  };
+  for (int z = 0; z < n; ++z)
+    for (int y = 0; y < n; ++y)
+      for (int x = 0; x < n; ++x) {
+        const int edge = x < 2 || y < 2 || x >= n - 2 || y >= n - 2;
+        uint8_t value = edge ? 90 : 30;
+        for (size_t s = 0; s < sizeof spheres / sizeof spheres[0]; ++s) {
+          const double dx = (x + 0.5) / n - spheres[s].x, dy = (y + 0.5) / n - spheres[s].y;
+          const double dz = (z + 0.5) / n - spheres[s].z;
+          if (dx * dx + dy * dy + dz * dz <= spheres[s].r * spheres[s].r) value = spheres[s].level;
+        }
+        v[((size_t)z * n + y) * n + x] = value;
+      }
+}
+
+int RunResizeDemo(void) {
+  enum { n = 64 };
+  const double factor[3] = {3.0, 2.5, 2.0};
+  const VolumeSize srcSize = {n, n, n};
+  const Cuboid srcVoi = {0, 0, 0, n, n, n};
+  Cuboid dstVoi;
+  Status st = zylrGetResizeCuboid(srcVoi, &dstVoi, factor[0], factor[1], factor[2], 0, 0, 0,
+                                  InterNearest);
+  if (st != StatusOk) return (int)st;
+  int32_t bufSize = 0;
+  st = zylrResizeGetBufSize(srcVoi, dstVoi, 1, InterNearest, &bufSize);
+  if (st != StatusOk) return (int)st;
+
+  const int w = dstVoi.width, h = dstVoi.height, d = dstVoi.depth;
+  uint8_t* src = malloc((size_t)n * n * n);
+  uint8_t* dst = malloc((size_t)w * h * d);
+  uint8_t* buf = malloc((size_t)bufSize);
+  int rc = -1;
+  if (src != NULL && dst != NULL && buf != NULL) {
+    FillSpheres(src, n);
+    st = zylrResize_8u_C1V(src, srcSize, n, n * n, srcVoi, dst, w, w * h, dstVoi, factor[0],
+                           factor[1], factor[2], 0, 0, 0, InterNearest, buf);
+    printf("resize %dx%dx%d -> %dx%dx%d (nearest, %d bytes of work buffer): status %d\n", n, n, n,
+           w, h, d, (int)bufSize, (int)st);
+    rc = (int)st;
+    if (st == StatusOk) {
+      if (WriteSlicePgm("resize_before.pgm", src, n, n, n * n, n / 2) != 0 ||
+          WriteSlicePgm("resize_after.pgm", dst, w, h, w * h, d / 2) != 0) {
+        rc = -1;
+      } else {
+        printf("middle slices written to resize_before.pgm and resize_after.pgm\n");
+      }
+    }
+  }
+  free(src);
+  free(dst);
+  free(buf);
+  return rc;
+}

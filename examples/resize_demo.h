@@ -1,0 +1,8 @@
+/* Volume resize demo: resizes a synthetic volume and writes slices as images. */
+#ifndef ZYLR_EXAMPLES_RESIZE_DEMO_H
+#define ZYLR_EXAMPLES_RESIZE_DEMO_H
+
+/* Returns 0 on success, a Status or -1 (allocation or file error) otherwise. */
+int RunResizeDemo(void);
+
+#endif
