@@ -3,6 +3,9 @@
 
 #include "resize_demo.h"
 #include "zylr.h"
+#ifdef ZYLR_EXAMPLE_RENDER
+#include "render.h"
+#endif
 
 static void PrintVersion(void) {
   const LibraryVersion* v = zylrGetLibVersion();
@@ -13,5 +16,11 @@ static void PrintVersion(void) {
 int main(void) {
   PrintVersion();
   if (RunResizeDemo() != 0) return 1;
+#ifdef ZYLR_EXAMPLE_RENDER
+  if (RenderDemo("zylr_render.png") != 0) {
+    fprintf(stderr, "render demo failed\n");
+    return 1;
+  }
+#endif
   return 0;
 }
