@@ -48,7 +48,6 @@ Setup* GetSetup(int cells, int tree, int side) {
     for (size_t i = 0; i < all.size(); ++i) all[i] = static_cast<int32_t>(i);
     const BoundBox& b = s->scene->box;
     const float lo[3] = {b.minX, b.minY, b.minZ}, hi[3] = {b.maxX, b.maxY, b.maxZ};
-    // Split x and z only would be better; by depth is good enough for a baseline.
     s->scene->SetTreeWords(bt.Write(bt.Subdivide(m, all, lo, hi, 0, 24, 6)));
   }
   s->side = side;
@@ -87,7 +86,21 @@ Setup* GetSetup(int cells, int tree, int side) {
   return s.get();
 }
 
-void Report(benchmark::State& state, const Setup& s) {
+Setup& SetupFor(const benchmark::State& state) {
+  return *GetSetup(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+                   static_cast<int>(state.range(2)));
+}
+
+// Times cast() over the block; reset() restores its in/out planes untimed.
+template <class Reset, class CastFn>
+void TimeCasts(benchmark::State& state, const Setup& s, Reset reset, CastFn cast) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    reset();
+    state.ResumeTiming();
+    cast();
+    benchmark::ClobberMemory();
+  }
   const double rays = static_cast<double>(s.side) * s.side;
   state.counters["Mrays/s"] =
       benchmark::Counter(rays * 1e-6, benchmark::Counter::kIsIterationInvariantRate);
@@ -96,59 +109,41 @@ void Report(benchmark::State& state, const Setup& s) {
 
 // Arguments: terrain cells per side, tree kind, block side.
 void BM_EyeScalar(benchmark::State& state) {
-  Setup& s = *GetSetup(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
-                       static_cast<int>(state.range(2)));
+  Setup& s = SetupFor(state);
   const IntersectScene v = s.scene->View();
   const float* dir[3] = {s.dir[0].data(), s.dir[1].data(), s.dir[2].data()};
   float* hit[2] = {s.hitW[0].data(), s.hitW[1].data()};
   std::vector<float> dist;
-  for (auto _ : state) {
-    state.PauseTiming();
-    dist = s.dist;
-    state.ResumeTiming();
+  TimeCasts(state, s, [&] { dist = s.dist; }, [&] {
     ownIntersectEyeBlock(kEye, dir, v.box, v.accel, v.root, dist.data(), hit, s.trngl.data(),
                          s.side, s.side);
-    benchmark::ClobberMemory();
-  }
-  Report(state, s);
+  });
 }
 
 void BM_OwnOriginScalar(benchmark::State& state) {
-  Setup& s = *GetSetup(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
-                       static_cast<int>(state.range(2)));
+  Setup& s = SetupFor(state);
   const IntersectScene v = s.scene->View();
   const float* dir[3] = {s.dir[0].data(), s.dir[1].data(), s.dir[2].data()};
   const float* org[3] = {s.org[0].data(), s.org[1].data(), s.org[2].data()};
   float* hit[2] = {s.hitW[0].data(), s.hitW[1].data()};
   std::vector<float> dist;
-  for (auto _ : state) {
-    state.PauseTiming();
-    dist = s.dist;
-    state.ResumeTiming();
+  TimeCasts(state, s, [&] { dist = s.dist; }, [&] {
     ownIntersectBlock(org, dir, v.box, v.accel, v.root, dist.data(), hit, s.trngl.data(), s.side,
                       s.side);
-    benchmark::ClobberMemory();
-  }
-  Report(state, s);
+  });
 }
 
+// Segments from the light to just short of each eye-ray hit; misses inactive.
 void BM_ShadowScalar(benchmark::State& state) {
-  Setup& s = *GetSetup(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
-                       static_cast<int>(state.range(2)));
+  Setup& s = SetupFor(state);
   const IntersectScene v = s.scene->View();
   const float* dir[3] = {s.shadow[0].data(), s.shadow[1].data(), s.shadow[2].data()};
-  std::vector<int32_t> mask(s.trngl.size());
-  std::vector<int32_t> first(s.trngl.size());
+  std::vector<int32_t> mask(s.trngl.size()), first(s.trngl.size());
   for (size_t i = 0; i < first.size(); ++i) first[i] = s.trngl[i] < 0 ? -1 : 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    mask = first;
-    state.ResumeTiming();
+  TimeCasts(state, s, [&] { mask = first; }, [&] {
     ownIntersectAnyBlock(kLight, dir, v.accel, v.root, s.occluder.data(), mask.data(), s.side,
                          s.side);
-    benchmark::ClobberMemory();
-  }
-  Report(state, s);
+  });
 }
 
 void Sizes(benchmark::internal::Benchmark* b) {
