@@ -48,7 +48,8 @@ class Guarded {
     return std::vector<uint8_t>(begin_, begin_ + count_ * sizeof(T));
   }
   bool Unchanged(const std::vector<uint8_t>& snap) const {
-    return snap.size() == sizeBytes() && std::memcmp(snap.data(), begin_, snap.size()) == 0;
+    if (snap.size() != sizeBytes()) return false;
+    return snap.empty() || std::memcmp(snap.data(), begin_, snap.size()) == 0;
   }
 
  private:
