@@ -28,25 +28,6 @@ inline void StoreU(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__
 inline void StoreA(uint8_t* p, __m128i v) { _mm_store_si128(reinterpret_cast<__m128i*>(p), v); }
 inline void StoreNT(uint8_t* p, __m128i v) { _mm_stream_si128(reinterpret_cast<__m128i*>(p), v); }
 
-inline __m128i Load32(const uint8_t* p) {
-  int32_t w;
-  std::memcpy(&w, p, 4);
-  return _mm_cvtsi32_si128(w);
-}
-
-// A 16-byte unit from a source at 4 mod 8: four 4-byte loads.
-inline __m128i Gather4x4(const uint8_t* p) {
-  const __m128i lo = _mm_unpacklo_epi32(Load32(p), Load32(p + 4));
-  const __m128i hi = _mm_unpacklo_epi32(Load32(p + 8), Load32(p + 12));
-  return _mm_unpacklo_epi64(lo, hi);
-}
-
-// A 16-byte unit from any other unaligned source: two 8-byte loads.
-inline __m128i Gather2x8(const uint8_t* p) {
-  return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
-                            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 8)));
-}
-
 // n < 64: 4-byte words, aligned in the destination, from the end downward; the
 // first and last words may overlap their neighbours.
 void SmallCopy(const uint8_t* s, uint8_t* d, int64_t n) {
@@ -80,18 +61,12 @@ void CopyBothAligned(const uint8_t* s, uint8_t* d, int64_t n) {
   if (n > 0) SmallCopy(s, d, n);
 }
 
-// Destination 16-byte aligned, source gathered in 4- or 8-byte pieces.
-template <__m128i (*Gather)(const uint8_t*)>
-void CopyGatheredWith(const uint8_t* s, uint8_t* d, int64_t n) {
-  Copy64Steps<Gather>(s, d, n);
+// Destination 16-byte aligned, source not: whole 16-byte unaligned loads, which
+// run as fast as aligned ones on current cores and clearly faster than
+// assembling each unit from 4- or 8-byte pieces.
+void CopyUnalignedSource(const uint8_t* s, uint8_t* d, int64_t n) {
+  Copy64Steps<LoadU>(s, d, n);
   if (n > 0) SmallCopy(s, d, n);
-}
-
-void CopyGathered(const uint8_t* s, uint8_t* d, int64_t n) {
-  if ((reinterpret_cast<uintptr_t>(s) & 7) == 4)
-    CopyGatheredWith<Gather4x4>(s, d, n);
-  else
-    CopyGatheredWith<Gather2x8>(s, d, n);
 }
 
 // Reads that only bring the source into the cache ahead of the streamed stores.
@@ -162,7 +137,7 @@ BlockPath CopyBytes(const void* src, void* dst, int64_t n, CacheProbe probe) {
   }
   // An unaligned first unit, then continue from the next aligned destination
   // address; the overlap rewrites the same bytes.
-  bool gather = false;
+  bool unalignedLoads = false;
   if (const int64_t mis = Misalign16(d)) {
     StoreU(d, LoadU(s));
     s += 16 - mis;
@@ -172,19 +147,19 @@ BlockPath CopyBytes(const void* src, void* dst, int64_t n, CacheProbe probe) {
       SmallCopy(s, d, n);
       return BlockPath::Plain;
     }
-    gather = true;
+    unalignedLoads = true;
   }
   if (n > kCopyProbeFloor) {
     if (CopyStreams(n, probe())) {
       StreamCopy(s, d, n);
       return BlockPath::Streamed;
     }
-    gather = false;  // large blocks choose by the source alignment alone
+    unalignedLoads = false;  // large blocks choose by the source alignment alone
   }
-  if (!gather && Misalign16(s) == 0)
+  if (!unalignedLoads && Misalign16(s) == 0)
     CopyBothAligned(s, d, n);
   else
-    CopyGathered(s, d, n);
+    CopyUnalignedSource(s, d, n);
   return BlockPath::Plain;
 }
 
