@@ -94,6 +94,11 @@ int64_t ProbeCacheSize() {
   return 0;
 }
 
+int64_t LargestCacheSize() {
+  static const int64_t bytes = ProbeCacheSize();  // thread-safe one-time initialisation
+  return bytes;
+}
+
 bool CopyStreams(int64_t n, int64_t cacheBytes) {
   return n > kCopyProbeFloor && cacheBytes > 0 && n >= (cacheBytes >> 1);
 }

@@ -31,6 +31,10 @@ int64_t DeterministicCacheBytes(const CpuidRegs& subleaf);
 // The largest cache of this processor from its deterministic cache leaf, else
 // from the leaf-2 descriptors; 0 when neither tells. Reads the processor each time.
 int64_t ProbeCacheSize();
+// ProbeCacheSize's result, taken once per process: under a hypervisor every
+// CPUID traps (about a microsecond each here), which a probe at each large copy
+// would pay several times over.
+int64_t LargestCacheSize();
 using CacheProbe = int64_t (*)();
 
 // Copies above this many bytes look at the cache; smaller ones never stream.

@@ -199,8 +199,8 @@ BlockPath ZeroBytes(void* dst, int64_t n, CacheProbe probe) {
   return BlockPath::Plain;
 }
 
-void ownsCopy_8u(const void* pSrc, void* pDst, int64_t len) { CopyBytes(pSrc, pDst, len, &ProbeCacheSize); }
-void ownsZero_8u(void* pDst, int64_t len) { ZeroBytes(pDst, len, &ProbeCacheSize); }
+void ownsCopy_8u(const void* pSrc, void* pDst, int64_t len) { CopyBytes(pSrc, pDst, len, &LargestCacheSize); }
+void ownsZero_8u(void* pDst, int64_t len) { ZeroBytes(pDst, len, &LargestCacheSize); }
 
 // Byte counts in 64 bits: 4 x len overflows int32 for len above 2^29.
 Status zylsCopy_32f(const float* pSrc, float* pDst, int32_t len) {

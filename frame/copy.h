@@ -16,6 +16,7 @@ BlockPath CopyBytes(const void* src, void* dst, int64_t n, CacheProbe probe);
 // n >= 1.
 BlockPath ZeroBytes(void* dst, int64_t n, CacheProbe probe);
 
-// The kernels as the helpers call them: the processor's own cache size.
+// The kernels as the helpers call them: the processor's own cache size
+// (LargestCacheSize).
 void ownsCopy_8u(const void* pSrc, void* pDst, int64_t len);
 void ownsZero_8u(void* pDst, int64_t len);

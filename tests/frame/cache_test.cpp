@@ -112,11 +112,12 @@ int64_t SysfsLargestCache() {
   return largest;
 }
 
+TEST(CacheProbe, OnceAndAnewGiveTheSameSize) { EXPECT_EQ(ProbeCacheSize(), LargestCacheSize()); }
+
 TEST(CacheProbe, AgreesWithTheOperatingSystem) {
   const int64_t sysfs = SysfsLargestCache();
   if (sysfs == 0) GTEST_SKIP() << "no cache description in /sys";
   EXPECT_EQ(sysfs, ProbeCacheSize());
-  EXPECT_EQ(ProbeCacheSize(), ProbeCacheSize());
 }
 
 TEST(StreamingDecision, CopyFromHalfTheCacheAboveTheFloor) {
