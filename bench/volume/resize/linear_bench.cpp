@@ -1,0 +1,131 @@
+// Linear volume resize at one thread against a plain trilinear loop (the
+// per-voxel formula with clamped taps), in output voxels per second.
+//   256^3 -> 384^3 (enlarge by 1.5) and 512^3 -> 256^3 (reduce by 2), 8u, 16u, 32f.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "core/zylcore.h"
+#include "zylr.h"
+
+namespace {
+
+template <class T>
+std::vector<T> RandomVolume(int n) {
+  std::vector<T> v(size_t(n) * n * n);
+  uint32_t s = 12345;
+  for (T& x : v) {
+    s = s * 1664525u + 1013904223u;
+    if constexpr (std::is_same_v<T, float>)
+      x = float(s >> 8) * (1.0f / 65536.0f);
+    else
+      x = T(s >> 16);
+  }
+  return v;
+}
+
+Status Call(const uint8_t* s, VolumeSize ss, int st, int sp, Cuboid sv, uint8_t* d, int dt, int dp,
+            Cuboid dv, double f, uint8_t* buf) {
+  return zylrResize_8u_C1V(s, ss, st, sp, sv, d, dt, dp, dv, f, f, f, 0, 0, 0, InterLinear, buf);
+}
+Status Call(const uint16_t* s, VolumeSize ss, int st, int sp, Cuboid sv, uint16_t* d, int dt,
+            int dp, Cuboid dv, double f, uint8_t* buf) {
+  return zylrResize_16u_C1V(s, ss, st, sp, sv, d, dt, dp, dv, f, f, f, 0, 0, 0, InterLinear, buf);
+}
+Status Call(const float* s, VolumeSize ss, int st, int sp, Cuboid sv, float* d, int dt, int dp,
+            Cuboid dv, double f, uint8_t* buf) {
+  return zylrResize_32f_C1V(s, ss, st, sp, sv, d, dt, dp, dv, f, f, f, 0, 0, 0, InterLinear, buf);
+}
+
+template <class T>
+T Store(float v) {
+  if constexpr (std::is_same_v<T, float>) {
+    return v;
+  } else {
+    const float hi = std::is_same_v<T, uint8_t> ? 255.0f : 65535.0f;
+    return T(std::min(hi, std::max(0.0f, v + 0.5f)));
+  }
+}
+
+// The straightforward loop: map every destination centre back, take the eight
+// clamped taps, blend in float.
+template <class T>
+void PlainTrilinear(const T* src, int n, T* dst, int m) {
+  const float inv = float(n) / float(m);
+  const ptrdiff_t plane = ptrdiff_t(n) * n;
+  for (int z = 0; z < m; ++z)
+    for (int y = 0; y < m; ++y)
+      for (int x = 0; x < m; ++x) {
+        const float c[3] = {(x + 0.5f) * inv - 0.5f, (y + 0.5f) * inv - 0.5f,
+                            (z + 0.5f) * inv - 0.5f};
+        int t0[3], t1[3];
+        float f[3];
+        for (int a = 0; a < 3; ++a) {
+          const float fl = std::floor(c[a]);
+          const int i = int(fl);
+          f[a] = c[a] - fl;
+          t0[a] = std::clamp(i, 0, n - 1);
+          t1[a] = std::clamp(i + 1, 0, n - 1);
+        }
+        auto s = [&](int xi, int yi, int zi) {
+          return float(src[zi * plane + ptrdiff_t(yi) * n + xi]);
+        };
+        auto lerp = [](float a, float b, float t) { return a + (b - a) * t; };
+        const float p0 = lerp(lerp(s(t0[0], t0[1], t0[2]), s(t1[0], t0[1], t0[2]), f[0]),
+                              lerp(s(t0[0], t1[1], t0[2]), s(t1[0], t1[1], t0[2]), f[0]), f[1]);
+        const float p1 = lerp(lerp(s(t0[0], t0[1], t1[2]), s(t1[0], t0[1], t1[2]), f[0]),
+                              lerp(s(t0[0], t1[1], t1[2]), s(t1[0], t1[1], t1[2]), f[0]), f[1]);
+        dst[(ptrdiff_t(z) * m + y) * m + x] = Store<T>(lerp(p0, p1, f[2]));
+      }
+}
+
+template <class T>
+void BM_ResizeLinear(benchmark::State& state) {
+  const int n = int(state.range(0)), m = int(state.range(1));
+  zylSetNumThreads(1);
+  const std::vector<T> src = RandomVolume<T>(n);
+  std::vector<T> dst(size_t(m) * m * m);
+  const Cuboid sv{0, 0, 0, n, n, n}, dv{0, 0, 0, m, m, m};
+  int32_t size = 0;
+  zylrResizeGetBufSize(sv, dv, 1, InterLinear, &size);
+  std::vector<uint8_t> buf(size);
+  const int e = int(sizeof(T));
+  for (auto _ : state) {
+    const Status st = Call(src.data(), VolumeSize{n, n, n}, n * e, n * n * e, sv, dst.data(), m * e,
+                           m * m * e, dv, double(m) / n, buf.data());
+    if (st != StatusOk) state.SkipWithError("resize failed");
+    benchmark::DoNotOptimize(dst.data());
+  }
+  state.SetItemsProcessed(state.iterations() * int64_t(m) * m * m);
+  zylSetNumThreads(0);
+}
+
+template <class T>
+void BM_PlainTrilinear(benchmark::State& state) {
+  const int n = int(state.range(0)), m = int(state.range(1));
+  const std::vector<T> src = RandomVolume<T>(n);
+  std::vector<T> dst(size_t(m) * m * m);
+  for (auto _ : state) {
+    PlainTrilinear(src.data(), n, dst.data(), m);
+    benchmark::DoNotOptimize(dst.data());
+  }
+  state.SetItemsProcessed(state.iterations() * int64_t(m) * m * m);
+}
+
+void Sizes(benchmark::internal::Benchmark* b) {
+  b->Args({256, 384})->Args({512, 256})->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+BENCHMARK_TEMPLATE(BM_ResizeLinear, uint8_t)->Apply(Sizes);
+BENCHMARK_TEMPLATE(BM_PlainTrilinear, uint8_t)->Apply(Sizes);
+BENCHMARK_TEMPLATE(BM_ResizeLinear, uint16_t)->Apply(Sizes);
+BENCHMARK_TEMPLATE(BM_PlainTrilinear, uint16_t)->Apply(Sizes);
+BENCHMARK_TEMPLATE(BM_ResizeLinear, float)->Apply(Sizes);
+BENCHMARK_TEMPLATE(BM_PlainTrilinear, float)->Apply(Sizes);
+
+}  // namespace
+
+BENCHMARK_MAIN();
