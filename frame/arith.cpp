@@ -30,12 +30,9 @@ inline __m128 Load4(const float* p) {
 
 // Prefetch addresses may lie past the array; they never fault, but they are
 // formed as integers so no out-of-range pointer is created.
-inline void PrefetchAhead(const float* p, int hint) {
-  const char* ahead = reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(p) + 64);
-  if (hint == _MM_HINT_NTA)
-    _mm_prefetch(ahead, _MM_HINT_NTA);
-  else
-    _mm_prefetch(ahead, _MM_HINT_T0);
+template <_mm_hint kHint>
+inline void PrefetchAhead(const float* p) {
+  _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(p) + 64), kHint);
 }
 
 // ---- Element-wise family: one body, an operation record per helper ----
@@ -44,21 +41,21 @@ enum class Hint { PrefetchSource, StreamAlignedRuns, PrefetchDestination };
 
 struct AddOp {
   static constexpr Hint kHint = Hint::PrefetchSource;
+  static constexpr bool kReadsDst = true;
   static float Scalar(float s, float d, float) { return d + s; }
   static __m128 Vector(__m128 s, __m128 d, __m128) { return _mm_add_ps(d, s); }
 };
 
+// In place the destination is passed as the source too.
+template <Hint H>
 struct MulCOp {
-  static constexpr Hint kHint = Hint::StreamAlignedRuns;
+  static constexpr Hint kHint = H;
+  static constexpr bool kReadsDst = false;
   static float Scalar(float s, float, float v) { return s * v; }
   static __m128 Vector(__m128 s, __m128, __m128 v) { return _mm_mul_ps(s, v); }
 };
-
-struct MulCInPlaceOp {
-  static constexpr Hint kHint = Hint::PrefetchDestination;
-  static float Scalar(float s, float, float v) { return s * v; }
-  static __m128 Vector(__m128 s, __m128, __m128 v) { return _mm_mul_ps(s, v); }
-};
+using MulCOutOfPlaceOp = MulCOp<Hint::StreamAlignedRuns>;
+using MulCInPlaceOp = MulCOp<Hint::PrefetchDestination>;
 
 template <class Op>
 void ScalarRun(const float* s, float* d, int64_t n, float val) {
@@ -72,11 +69,11 @@ template <class Op, bool kSrcAligned, Store kStore, bool kPrefetchSrc, bool kPre
 void VectorRun(const float* s, float* d, int64_t steps, float val) {
   const __m128 v = _mm_set1_ps(val);
   for (int64_t k = 0; k < steps; ++k, s += 8, d += 8) {
-    if constexpr (kPrefetchSrc) PrefetchAhead(s, _MM_HINT_T0);
-    if constexpr (kPrefetchDstNta) PrefetchAhead(d, _MM_HINT_NTA);
+    if constexpr (kPrefetchSrc) PrefetchAhead<_MM_HINT_T0>(s);
+    if constexpr (kPrefetchDstNta) PrefetchAhead<_MM_HINT_NTA>(d);
     const __m128 s0 = Load4<kSrcAligned>(s), s1 = Load4<kSrcAligned>(s + 4);
     __m128 d0 = _mm_setzero_ps(), d1 = _mm_setzero_ps();
-    if constexpr (Op::kHint == Hint::PrefetchSource) {  // the accumulating form reads its destination
+    if constexpr (Op::kReadsDst) {
       d0 = Load4<kStore != Store::Unaligned>(d);
       d1 = Load4<kStore != Store::Unaligned>(d + 4);
     }
@@ -98,14 +95,14 @@ template <class Op, bool kSrcAligned>
 void AlignedDestinationRun(const float* s, float* d, int64_t steps, float val) {
   constexpr bool kAdd = Op::kHint == Hint::PrefetchSource;
   if constexpr (Op::kHint == Hint::StreamAlignedRuns) {
-    if (kSrcAligned && steps > kMulCStreamSteps) {
+    if (MulCStreams(s, steps)) {
       VectorRun<Op, kSrcAligned, Store::Stream, false, false>(s, d, steps, val);
       _mm_sfence();  // the streamed results are visible before the caller reads them
       return;
     }
   }
   if constexpr (Op::kHint == Hint::PrefetchDestination) {
-    if (steps * 8 > kMulCInPlacePrefetchFrom) {
+    if (MulCInPlacePrefetches(steps)) {
       VectorRun<Op, kSrcAligned, Store::Aligned, false, true>(s, d, steps, val);
       return;
     }
@@ -184,21 +181,14 @@ void DotSteps(const float* u, const float* v, int64_t steps, __m128 acc[4]) {
 // A0 and a last single product into lane 0. u is 16-byte aligned.
 float DotAlignedU(const float* u, const float* v, int64_t n, float head0) {
   __m128 acc[4] = {_mm_set_ss(head0), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps()};
-  const uintptr_t va = reinterpret_cast<uintptr_t>(v);
-  int64_t done;
-  if ((va & 15) == 0) {
-    const int64_t steps = n / 16;
-    DotSteps<4, true>(u, v, steps, acc);
-    done = steps * 16;
-  } else if ((va & 7) == 4) {
-    const int64_t steps = n / 8;
-    DotSteps<2, false>(u, v, steps, acc);
-    done = steps * 8;
-  } else {
-    const int64_t steps = n / 12;
-    DotSteps<3, false>(u, v, steps, acc);
-    done = steps * 12;
-  }
+  const int perStep = DotStepElements(v);
+  const int64_t done = n / perStep * perStep;
+  if (perStep == 16)
+    DotSteps<4, true>(u, v, done / 16, acc);
+  else if (perStep == 8)
+    DotSteps<2, false>(u, v, done / 8, acc);
+  else
+    DotSteps<3, false>(u, v, done / 12, acc);
   Lanes l = Spill(acc);
   int64_t i = done;
   for (; i + 1 < n; i += 2) {
@@ -224,12 +214,27 @@ int64_t RealComplexSteps(const float* a, const float* b, int64_t n, __m128 acc[4
 
 }  // namespace
 
+bool MulCStreams(const float* src, int64_t steps) { return Aligned16(src) && steps > 8192; }
+
+bool MulCInPlacePrefetches(int64_t steps) { return steps * 8 > 131072; }
+
+bool DotAlignsFirstSource(const float* pSrc1, const float* pSrc2) {
+  return !Aligned4(pSrc2) && Aligned4(pSrc1);
+}
+
+int DotStepElements(const float* other) {
+  const uintptr_t a = reinterpret_cast<uintptr_t>(other);
+  if ((a & 15) == 0) return 16;
+  if ((a & 7) == 4) return 8;
+  return 12;
+}
+
 void ownsAdd_32f_I(const float* pSrc, float* pSrcDst, int32_t len) {
   ElementWise<AddOp>(pSrc, pSrcDst, len, 0.0f);
 }
 
 void ownsMulC_32f(const float* pSrc, float val, float* pDst, int32_t len) {
-  ElementWise<MulCOp>(pSrc, pDst, len, val);
+  ElementWise<MulCOutOfPlaceOp>(pSrc, pDst, len, val);
 }
 
 void ownsMulC_32f_I(float val, float* pSrcDst, int32_t len) {
@@ -253,7 +258,7 @@ void DotProd_32f(const float* pSrc1, const float* pSrc2, int32_t len, float* pDp
     return;
   }
   // Align one source (U) by single products into lane 0 of A0.
-  const bool uIsFirst = !Aligned4(pSrc2) && Aligned4(pSrc1);
+  const bool uIsFirst = DotAlignsFirstSource(pSrc1, pSrc2);
   const float* u = uIsFirst ? pSrc1 : pSrc2;
   const float* v = uIsFirst ? pSrc2 : pSrc1;
   int64_t n = len;

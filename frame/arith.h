@@ -24,7 +24,18 @@ void DotProd_32f32fc(const float* pSrc1, const Complex32f* pSrc2, int32_t len, C
 // Complex by complex, no conjugation.
 void DotProd_32fc(const Complex32f* pSrc1, const Complex32f* pSrc2, int32_t len, Complex32f* pDp);
 
-// Run-length rules of the element-wise kernels, after the destination is aligned.
-constexpr int32_t kElementWiseScalarBelow = 11;     // shorter arrays: element by element
-constexpr int64_t kMulCStreamSteps = 8192;          // more 8-element steps than this stream
-constexpr int64_t kMulCInPlacePrefetchFrom = 131072;  // more elements than this prefetch
+// Dispatch rules of the kernels above.
+constexpr int32_t kElementWiseScalarBelow = 11;  // shorter arrays: element by element
+// ownsMulC_32f streams its stores when the source (after the destination is
+// aligned) is 16-byte aligned and more than 8,192 steps of eight remain.
+bool MulCStreams(const float* src, int64_t steps);
+// ownsMulC_32f_I prefetches its destination when more than 131,072 elements
+// (the whole 8-element steps after the alignment) remain.
+bool MulCInPlacePrefetches(int64_t steps);
+// DotProd_32f, len >= 16, sources not both 16-byte aligned: whether pSrc1 is the
+// one aligned by single products (pSrc2 is, unless it is not 4-byte aligned
+// while pSrc1 is).
+bool DotAlignsFirstSource(const float* pSrc1, const float* pSrc2);
+// Elements per step once one source is aligned, by the other's address: 16 when
+// it is 16-byte aligned too, 8 at 4 mod 8, else 12.
+int DotStepElements(const float* other);

@@ -127,6 +127,23 @@ TEST(ElementWise, InPlaceAddWithTheSameArray) {
   }
 }
 
+TEST(ElementWise, CacheHintRules) {
+  alignas(16) float buf[8] = {};
+  struct Case {
+    const float* src;
+    int64_t steps;
+    bool streams;
+  };
+  const Case cases[] = {
+      {buf, 8192, false}, {buf, 8193, true}, {buf + 1, 8193, false}, {buf + 2, 1 << 20, false},
+      {buf + 4, 8193, true}, {buf, 0, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.streams, MulCStreams(c.src, c.steps)) << c.steps;
+  EXPECT_FALSE(MulCInPlacePrefetches(16384));  // 131,072 elements
+  EXPECT_TRUE(MulCInPlacePrefetches(16385));
+  EXPECT_FALSE(MulCInPlacePrefetches(0));
+}
+
 // ---- Helper entry points ----
 
 TEST(ArithHelpers, ArgumentChecksInOrderTouchNothing) {

@@ -92,6 +92,25 @@ TEST(DotProd, ShortAndAlignedCasesSpelledOut) {
   EXPECT_EQ(Bits((t[1] + t[3]) + (t[0] + t[2])), Bits(Dot(a, b, 16)));
 }
 
+TEST(DotProd, DispatchRules) {
+  alignas(16) uint8_t buf[64] = {};
+  auto at = [&](int offset) { return reinterpret_cast<const float*>(buf + offset); };
+  struct Steps {
+    int offset, elements;
+  };
+  const Steps steps[] = {{0, 16}, {16, 16}, {4, 8}, {12, 8}, {8, 12}, {1, 12}, {2, 12}, {3, 12},
+                         {5, 12}, {6, 12}, {7, 12}, {9, 12}, {13, 12}, {14, 12}, {15, 12}};
+  for (const Steps& s : steps) EXPECT_EQ(s.elements, DotStepElements(at(s.offset))) << s.offset;
+  struct First {
+    int offset1, offset2;
+    bool first;
+  };
+  const First firsts[] = {{0, 4, false}, {4, 8, false}, {4, 1, true}, {0, 2, true},
+                          {1, 2, false}, {3, 0, false}, {8, 13, true}, {5, 5, false}};
+  for (const First& f : firsts)
+    EXPECT_EQ(f.first, DotAlignsFirstSource(at(f.offset1), at(f.offset2))) << f.offset1 << " " << f.offset2;
+}
+
 TEST(DotProd, NegativeZeroProductsSumFromPositiveZero) {
   const float a[2] = {-0.0f, -0.0f}, b[2] = {1.0f, 1.0f};
   EXPECT_EQ(0u, Bits(Dot(a, b, 1)));  // 0 + (-0) is +0
