@@ -328,8 +328,35 @@ TEST_F(IntersectProperty, AnyHitFindsOnlyTrueOccluders) {
   CheckAny(*mesh_, r, CastAll(Cast::Any, s, r, kLight));
 }
 
+// Rays whose brute-force answer is clear-cut, over t in (0, dist) or (0, 1).
+std::vector<bool> Clear(const Mesh& m, const Rays& r, Cast kind) {
+  std::vector<bool> clear(r.size());
+  for (size_t i = 0; i < r.size(); ++i) {
+    double o[3], d[3];
+    for (int a = 0; a < 3; ++a) o[a] = r.o[a][i], d[a] = r.d[a][i];
+    clear[i] = !Nearest(m, o, d, 0.0, kind == Cast::Any ? 1.0 : double(r.dist[i])).ambiguous;
+  }
+  return clear;
+}
+
 TEST_F(IntersectProperty, HandMadeTreesGiveTheOneLeafResults) {
   const Scene oneLeaf(*mesh_);
+  struct RaySet {
+    Cast kind;
+    const float* shared;
+    Rays rays;
+    CastOut oneLeaf;
+    std::vector<bool> clear;
+  };
+  std::vector<RaySet> sets;
+  for (Cast kind : {Cast::OwnOrigin, Cast::Eye, Cast::Any}) {
+    const float* shared = kind == Cast::Eye ? kEye : kind == Cast::Any ? kLight : nullptr;
+    Rays r = MakeRays(600, shared != nullptr, shared, 10 + static_cast<uint32_t>(kind));
+    CastOut out = CastAll(kind, oneLeaf, r, shared);
+    std::vector<bool> clear = Clear(*mesh_, r, kind);
+    sets.push_back(RaySet{kind, shared, std::move(r), std::move(out), std::move(clear)});
+  }
+
   struct TreeCase {
     int maxDepth;
     size_t leafSize;
@@ -340,8 +367,7 @@ TEST_F(IntersectProperty, HandMadeTreesGiveTheOneLeafResults) {
     // Every leaf form occurs.
     int kinds[4] = {0, 0, 0, 0};
     int packedCounts[4] = {0, 0, 0, 0};
-    const KDNode* nodes = tree.View().root;
-    std::vector<const KDNode*> todo = {nodes};
+    std::vector<const KDNode*> todo = {tree.View().root};
     while (!todo.empty()) {
       const KDNode* n = todo.back();
       todo.pop_back();
@@ -362,30 +388,21 @@ TEST_F(IntersectProperty, HandMadeTreesGiveTheOneLeafResults) {
       EXPECT_GT(packedCounts[3], 0);
     }
 
-    for (Cast kind : {Cast::OwnOrigin, Cast::Eye}) {
-      const float* shared = kind == Cast::Eye ? kEye : nullptr;
-      const Rays r = MakeRays(600, kind == Cast::Eye, shared, 10 + static_cast<uint32_t>(kind));
-      const CastOut a = CastAll(kind, oneLeaf, r, shared);
-      const CastOut b = CastAll(kind, tree, r, shared);
-      for (size_t i = 0; i < r.size(); ++i) {
-        double o[3], d[3];
-        for (int ax = 0; ax < 3; ++ax) o[ax] = r.o[ax][i], d[ax] = r.d[ax][i];
-        if (Nearest(*mesh_, o, d, 0.0, r.dist[i]).ambiguous) continue;
+    for (const RaySet& set : sets) {
+      const CastOut& a = set.oneLeaf;
+      const CastOut b = CastAll(set.kind, tree, set.rays, set.shared);
+      if (set.kind == Cast::Any) CheckAny(*mesh_, set.rays, b);
+      for (size_t i = 0; i < set.rays.size(); ++i) {
+        if (!set.clear[i]) continue;
+        if (set.kind == Cast::Any) {  // the first occluder found may differ
+          EXPECT_EQ(a.trngl[i] < 0, b.trngl[i] < 0) << "ray " << i;
+          continue;
+        }
         ASSERT_EQ(a.trngl[i], b.trngl[i]) << "ray " << i;
         EXPECT_EQ(Bits(a.dist[i]), Bits(b.dist[i])) << "ray " << i;
         EXPECT_EQ(Bits(a.w0[i]), Bits(b.w0[i])) << "ray " << i;
         EXPECT_EQ(Bits(a.w1[i]), Bits(b.w1[i])) << "ray " << i;
       }
-    }
-    const Rays r = MakeRays(600, true, kLight, 20);
-    const CastOut a = CastAll(Cast::Any, oneLeaf, r, kLight);
-    const CastOut b = CastAll(Cast::Any, tree, r, kLight);
-    CheckAny(*mesh_, r, b);
-    for (size_t i = 0; i < r.size(); ++i) {
-      double o[3], d[3];
-      for (int ax = 0; ax < 3; ++ax) o[ax] = r.o[ax][i], d[ax] = r.d[ax][i];
-      if (Nearest(*mesh_, o, d, 0.0, 1.0).ambiguous) continue;
-      EXPECT_EQ(a.trngl[i] < 0, b.trngl[i] < 0) << "ray " << i;
     }
   }
 }

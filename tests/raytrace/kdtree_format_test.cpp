@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "raytrace/kdtree_format.h"
+#include "tests/raytrace/blob_writer.h"
 
 namespace {
 
@@ -118,6 +119,38 @@ TEST(KDTreeFormat, BlobElementsAlwaysEndBeyondTheSize) {
   EXPECT_EQ(3, kdtree::BlobElements(16));  // 16-byte tree in a 24-byte block
   EXPECT_EQ(4, kdtree::BlobElements(28));  // one-leaf tree of 3: 32 bytes
   EXPECT_EQ(9, kdtree::BlobElements(68));
+}
+
+}  // namespace
+
+namespace {
+
+// The hand-made blobs of the casting tests follow the layout to the word.
+TEST(KDTreeFormat, HandMadeBlobLayout) {
+  rt_test::BlobTree t;
+  const int root = t.AddInner(1, 2.0f, t.AddLeaf({0, 1, 2, 3}), t.AddLeaf({4, 5, 6, 7, 8}));
+  const std::vector<int32_t> w = t.Write(root);
+  ASSERT_EQ(17u, w.size());  // 68 bytes
+  EXPECT_EQ(16 | 1, w[0]);
+  EXPECT_EQ(0x40000000, w[1]);
+  EXPECT_EQ(0, w[2]);
+  EXPECT_EQ(0, w[3]);
+  EXPECT_EQ((std::vector<int32_t>{16 - 32, 4, 24 - 48, 5}), std::vector<int32_t>(w.begin() + 4, w.begin() + 8));
+  EXPECT_EQ((std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8}), std::vector<int32_t>(w.begin() + 8, w.end()));
+  EXPECT_EQ(9, kdtree::BlobElements(68));
+
+  // An inner first child: its pair follows the root's, the second child's
+  // pair comes after the first child's whole subtree.
+  rt_test::BlobTree u;
+  const int deep = u.AddInner(0, 0.0f, u.AddInner(2, 1.0f, u.AddLeaf({1}), u.AddLeaf({})),
+                              u.AddLeaf({2, 3}));
+  const int r2 = u.AddInner(1, 0.0f, deep, u.AddInner(2, 5.0f, u.AddLeaf({}), u.AddLeaf({4})));
+  const std::vector<int32_t> v = u.Write(r2);
+  ASSERT_EQ(20u, v.size());  // 16 + 8 x 8 bytes: every leaf packs or is empty, no lists
+  EXPECT_EQ(16 | 1, v[0]);        // root pair at 16
+  EXPECT_EQ((32 - 16) | 0, v[4]); // first child (at 16): pair at 32
+  EXPECT_EQ((48 - 32) | 2, v[8]); // its first child (at 32): pair at 48
+  EXPECT_EQ((64 - 24) | 2, v[6]); // root's second child (at 24): pair at 64, after the subtree
 }
 
 }  // namespace
