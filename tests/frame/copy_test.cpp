@@ -195,6 +195,28 @@ TEST(BlockKernels, MegabyteCopiesAndFillsWithTheProcessorsCache) {
   CopyAndZeroWithTheProcessorsCache(6 * 1024 * 1024, 0);
 }
 
+TEST(BlockKernels, MegabyteBlocksStreamWithASmallReportedCache) {
+  SetProbe(256 * 1024);
+  EXPECT_EQ(BlockPath::Streamed, CheckedCopy(3 * 1024 * 1024 + 21, 4, 0));
+  EXPECT_EQ(BlockPath::Streamed, CheckedCopy(3 * 1024 * 1024, 0, 0));
+  EXPECT_EQ(BlockPath::Streamed, CheckedZero(3 * 1024 * 1024 + 21, 1));
+}
+
+TEST(BlockKernels, BlocksAsLargeAsTheProcessorsCacheStream) {
+  const int64_t cache = LargestCacheSize();
+  if (cache <= 0 || cache > (int64_t(64) << 20)) GTEST_SKIP() << "cache size " << cache;
+  const size_t copyBytes = static_cast<size_t>(cache / 2 + 100), fillBytes = static_cast<size_t>(cache + 100);
+  Guarded<uint8_t> src(copyBytes, 0), dst(copyBytes, 0);
+  FillPattern(src.data(), static_cast<int64_t>(copyBytes), 3);
+  EXPECT_EQ(BlockPath::Streamed, CopyBytes(src.data(), dst.data(), static_cast<int64_t>(copyBytes), &LargestCacheSize));
+  EXPECT_EQ(0, std::memcmp(src.data(), dst.data(), copyBytes));
+  EXPECT_TRUE(dst.GuardsIntact());
+  Guarded<uint8_t> big(fillBytes, 0, 0x42);
+  EXPECT_EQ(BlockPath::Streamed, ZeroBytes(big.data(), static_cast<int64_t>(fillBytes), &LargestCacheSize));
+  EXPECT_TRUE(AllZero(big.data(), static_cast<int64_t>(fillBytes)));
+  EXPECT_TRUE(big.GuardsIntact());
+}
+
 // ---- The typed helpers ----
 
 TEST(CopyHelpers, ArgumentChecksInOrderTouchNothing) {
