@@ -461,3 +461,67 @@ TEST(IntersectDeepTree, StackOverflowEndsTheRayInsteadOfWritingPastIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A closed sphere of radius 1 around the origin: pole vertices and rings with
+// shared vertices, so neighbouring triangles share their edges exactly.
+Mesh ClosedSphere(int rings, int slices) {
+  const double pi = 3.14159265358979323846;
+  Mesh m;
+  m.AddVertex(0, 1, 0);
+  for (int i = 1; i < rings; ++i)
+    for (int j = 0; j < slices; ++j) {
+      const double th = pi * i / rings, ph = 2 * pi * j / slices;
+      m.AddVertex(static_cast<float>(std::sin(th) * std::cos(ph)), static_cast<float>(std::cos(th)),
+                  static_cast<float>(std::sin(th) * std::sin(ph)));
+    }
+  const int32_t bottom = m.AddVertex(0, -1, 0);
+  auto ring = [&](int i, int j) { return 1 + (i - 1) * slices + (j % slices); };
+  for (int j = 0; j < slices; ++j) {
+    m.triangles.insert(m.triangles.end(), {0, ring(1, j + 1), ring(1, j), 0});
+    m.triangles.insert(m.triangles.end(), {bottom, ring(rings - 1, j), ring(rings - 1, j + 1), 0});
+    for (int i = 1; i < rings - 1; ++i) {
+      m.triangles.insert(m.triangles.end(), {ring(i, j), ring(i, j + 1), ring(i + 1, j), 0});
+      m.triangles.insert(m.triangles.end(), {ring(i, j + 1), ring(i + 1, j + 1), ring(i + 1, j), 0});
+    }
+  }
+  return m;
+}
+
+TEST(IntersectClosedMesh, RaysFromInsideAlwaysHit) {
+  const Mesh m = ClosedSphere(10, 16);
+  const Scene s(m);
+  const IntersectScene scene = s.View();
+  std::mt19937 rng(99);
+  std::uniform_real_distribution<float> u(-0.5f, 0.5f);
+  constexpr int kN = 500;
+  std::vector<float> o[3], d[3], seg[3];
+  for (int a = 0; a < 3; ++a) o[a].resize(kN), d[a].resize(kN), seg[a].resize(kN);
+  for (int i = 0; i < kN; ++i) {
+    for (int a = 0; a < 3; ++a) o[a][i] = u(rng), d[a][i] = u(rng);
+    const float len = std::sqrt(d[0][i] * d[0][i] + d[1][i] * d[1][i] + d[2][i] * d[2][i]);
+    for (int a = 0; a < 3; ++a) seg[a][i] = 2.5f * d[a][i] / len;  // leaves the sphere
+  }
+  const float* org[3] = {o[0].data(), o[1].data(), o[2].data()};
+  const float* dir[3] = {d[0].data(), d[1].data(), d[2].data()};
+  const float* sdir[3] = {seg[0].data(), seg[1].data(), seg[2].data()};
+  std::vector<float> dist(kN, 1e6f), w0(kN), w1(kN);
+  std::vector<int32_t> tr(kN), occ(kN), mask(kN, 0);
+  float* hit[2] = {w0.data(), w1.data()};
+  zylrIntersectMO_32f(org, dir, dist.data(), hit, tr.data(), &scene, 25, 20);
+  for (int i = 0; i < kN; ++i) EXPECT_GE(tr[i], 0) << "own-origin ray " << i;
+
+  // From each of a few inner points, every direction.
+  for (int p = 0; p < 4; ++p) {
+    const float eye[3] = {o[0][p], o[1][p], o[2][p]};
+    std::fill(dist.begin(), dist.end(), 1e6f);
+    zylrIntersectEyeSO_32f(eye, dir, dist.data(), hit, tr.data(), &scene, 20, 25);
+    for (int i = 0; i < kN; ++i) EXPECT_GE(tr[i], 0) << "eye " << p << " ray " << i;
+    std::fill(mask.begin(), mask.end(), 0);
+    zylrIntersectAnySO_32f(eye, sdir, occ.data(), mask.data(), 50, 10, &scene);
+    for (int i = 0; i < kN; ++i) EXPECT_GE(occ[i], 0) << "segment " << p << " ray " << i;
+  }
+}
+
+}  // namespace
