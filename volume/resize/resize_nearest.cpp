@@ -74,12 +74,25 @@ void FillNearestXIndex(ResizeXIndex* xIndex, int32_t x0, int32_t width, double i
                        int32_t size) {
   for (int32_t k = 0; k < width; ++k) xIndex[k] = ResizeNearestIndex(x0 + k, inv, off, size);
 }
+// Row offsets index * rowStep; with rowStep 1 the row indices themselves.
 void FillNearestYOffset(ResizeYOffset* yOffset, int32_t y0, int32_t height, double inv,
-                        double off, int32_t size, int32_t srcStep) {
+                        double off, int32_t size, int32_t rowStep) {
   for (int32_t k = 0; k < height; ++k) {
-    // Within one plane: fits int32 for any plane under 2 GiB.
     yOffset[k] = static_cast<int32_t>(
-        static_cast<int64_t>(ResizeNearestIndex(y0 + k, inv, off, size)) * srcStep);
+        static_cast<int64_t>(ResizeNearestIndex(y0 + k, inv, off, size)) * rowStep);
+  }
+}
+
+// A plane whose row offsets do not fit int32: one kernel call per destination
+// row, its source row addressed in ptrdiff_t from the row index.
+template <class W>
+void SamplePlaneByRows(NearestPlaneKernel<W> kernel, const W* plane, int32_t srcStep, W* dst,
+                       int32_t dstStep, int32_t width, int32_t height, const int32_t* yIndex,
+                       const int32_t* xIdx) {
+  const int32_t zero = 0;
+  for (int32_t y = 0; y < height; ++y) {
+    kernel(plane + static_cast<ptrdiff_t>(yIndex[y]) * srcStep,
+           dst + static_cast<ptrdiff_t>(y) * dstStep, dstStep, width, 1, &zero, xIdx);
   }
 }
 
@@ -105,9 +118,10 @@ Status ResizeNearestMode(const ResizeJob<T, Layout>& job, ResizeWorkBuffer& wb) 
   constexpr PlaneCopyKernel<T> copyPlane = NearestTraits<T>::planeCopy;
   const ResizeContext& c = job.ctx;
 
+  const bool rowOffsets = ResizeRowOffsetsFit(job.srcSize.height, job.src.step);
   FillNearestXIndex(wb.xIndex, c.x0, c.width, c.invX, c.offX, job.srcSize.width);
   FillNearestYOffset(wb.yOffset, c.y0, c.height, c.invY, c.offY, job.srcSize.height,
-                     job.src.step);
+                     rowOffsets ? job.src.step : 1);
 
   const int dstStepBytes = static_cast<int>(sizeof(T)) * job.dst.step;
   const ImageSize roi{c.width, c.height};
@@ -120,10 +134,14 @@ Status ResizeNearestMode(const ResizeJob<T, Layout>& job, ResizeWorkBuffer& wb) 
       // Same source plane as the plane before: copy that plane instead.
       const T* prev = RegionPlane(job.dst, c, k - 1);
       status = copyPlane(prev, dstStepBytes, out, dstStepBytes, roi);
-    } else {
+    } else if (rowOffsets) {
       samplePlane(reinterpret_cast<const Word*>(PlaneOf(job.src, wb.zOffset[k])),
                   reinterpret_cast<Word*>(out), job.dst.step, c.width, c.height, wb.yOffset,
                   wb.xIndex);
+    } else {
+      SamplePlaneByRows(samplePlane, reinterpret_cast<const Word*>(PlaneOf(job.src, wb.zOffset[k])),
+                        job.src.step, reinterpret_cast<Word*>(out), job.dst.step, c.width,
+                        c.height, wb.yOffset, wb.xIndex);
     }
   }
   return status;

@@ -59,6 +59,15 @@ inline auto RegionPlane(const V& v, const ResizeContext& ctx, int32_t k) {
   return PlaneOf(v, ctx.z0 + k) + ctx.x0 + static_cast<ptrdiff_t>(ctx.y0) * v.step;
 }
 
+// Whether source row offsets (row index times row step, in elements) fit the
+// int32 entries of ResizeYOffset for every row of a plane. When they do not (a
+// plane whose rows span more than 2^31 - 1 elements), the drivers keep row
+// indices and address each row in ptrdiff_t.
+inline bool ResizeRowOffsetsFit(int32_t srcHeight, int32_t stepE) {
+  const int64_t span = static_cast<int64_t>(srcHeight - 1) * stepE;
+  return span <= INT32_MAX && -span <= INT32_MAX;
+}
+
 // Window rule of the linear and cubic modes over ResizeZOffset entries, which
 // always ascend: an entry is new when it lies past the last one used, and has
 // advanced by at least n planes when e >= last + n. Before the first interior

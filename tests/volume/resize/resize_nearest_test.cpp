@@ -10,6 +10,9 @@
 #include "core/zylcore.h"
 #include "tests/volume/resize/resize_harness.h"
 #include "volume/resize/resize_nearest.h"
+#include "volume/resize/resize_volume.h"
+
+#include <sys/mman.h>
 
 namespace {
 
@@ -403,6 +406,56 @@ TEST(NearestResize16u, ByteStepsRoundTowardMinusInfinity) {
                                          buf.data()));
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 5; ++x) EXPECT_EQ(src[(2 - y) * 5 + x], up[y * 5 + x]);
+}
+
+TEST(ResizeRowOffsets, FitWhileThePlaneRowsSpanAtMostInt32Max) {
+  EXPECT_TRUE(ResizeRowOffsetsFit(1, INT32_MAX));
+  EXPECT_TRUE(ResizeRowOffsetsFit(2, INT32_MAX));
+  EXPECT_FALSE(ResizeRowOffsetsFit(3, INT32_MAX));
+  EXPECT_TRUE(ResizeRowOffsetsFit(3, -1073741823));
+  EXPECT_FALSE(ResizeRowOffsetsFit(4, 1 << 30));
+  EXPECT_FALSE(ResizeRowOffsetsFit(4, -(1 << 30)));
+  EXPECT_TRUE(ResizeRowOffsetsFit(50000, 40000));
+  EXPECT_TRUE(ResizeRowOffsetsFit(5, 0));
+}
+
+// Rows 2^30 bytes apart: a plane spanning 3 GiB, beyond int32 row offsets. Only
+// the touched pages of the reserved range are ever backed.
+TEST(NearestResizeLargeSteps, RowsMoreThanTwoGibibytesApartAreAddressedExactly) {
+  if (sizeof(void*) < 8) GTEST_SKIP() << "needs a 64-bit address space";
+  const size_t step = size_t(1) << 30;
+  const size_t span = 3 * step + 64;
+  void* map = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
+                   -1, 0);
+  if (map == MAP_FAILED) GTEST_SKIP() << "cannot reserve 3 GiB";
+  uint8_t* base = static_cast<uint8_t*>(map);
+  // Two planes of 8 x 4 interleaved in the same rows: plane z at base + 8 z.
+  auto voxel = [&](int x, int y, int z) -> uint8_t& { return base[y * step + 8 * z + x]; };
+  for (int z = 0; z < 2; ++z)
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 8; ++x) voxel(x, y, z) = static_cast<uint8_t>(100 * z + 10 * y + x);
+  const ResizeArgs a{{0, 0, 0, 8, 4, 2}, {0, 0, 0, 12, 6, 3}, {1.5, 1.5, 1.5}, {0, 0, 0},
+                     InterNearest};
+  const uint8_t* planes[2] = {base, base + 8};
+  std::vector<uint8_t> buf(512);
+  for (bool planeArray : {false, true}) {
+    std::vector<uint8_t> dst(12 * 6 * 3, 0);
+    uint8_t* dstPlanes[3] = {dst.data(), dst.data() + 72, dst.data() + 144};
+    const Status st =
+        planeArray ? resize_test::CallPV(planes, VolumeSize{8, 4, 2}, 1 << 30, dstPlanes, 12, a,
+                                         buf.data())
+                   : resize_test::CallV(static_cast<const uint8_t*>(base), VolumeSize{8, 4, 2},
+                                        1 << 30, 8, dst.data(), 12, 72, a, buf.data());
+    ASSERT_EQ(StatusOk, st);
+    for (int z = 0; z < 3; ++z)
+      for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 12; ++x)
+          ASSERT_EQ(voxel(NearestSource(x, 1.5, 0, 8), NearestSource(y, 1.5, 0, 4),
+                          NearestSource(z, 1.5, 0, 2)),
+                    dst[z * 72 + y * 12 + x])
+              << planeArray << " " << x << "," << y << "," << z;
+  }
+  munmap(map, span);
 }
 
 }  // namespace
