@@ -26,15 +26,6 @@ inline float PassY(T s0, T s1, float f) {
   return BlendDepth(float(s0), float(s1), f);
 }
 
-// Border blend along z.
-inline uint8_t Blend(uint8_t*, uint16_t b0, uint16_t b1, uint16_t w) {
-  return uint8_t(Q14Round(b0, b1, 16384 - w, w));
-}
-inline uint16_t Blend(uint16_t*, float b0, float b1, float f) {
-  return RoundBorder16(BlendDepth(b0, b1, f));
-}
-inline float Blend(float*, float b0, float b1, float f) { return BlendDepth(b0, b1, f); }
-
 // Two-axis writer: final pixels straight from two samples.
 inline uint8_t Direct(uint8_t s0, uint8_t s1, int32_t p0, int32_t p1) {
   return uint8_t(Q14Round(s0, s1, p0, p1));
@@ -105,6 +96,12 @@ void CalcBorderLinear(const T* src, LinearBorder<T>* buf, int32_t srcStep, int32
 }
 
 template <class T>
+void BorderRowBlendScalar(T* dst, int32_t n, LinearYWeight<T> w, const LinearBorder<T>* b0,
+                          const LinearBorder<T>* b1) {
+  for (int32_t k = 0; k < n; ++k) dst[k] = BorderBlend(dst, b0[k], b1[k], w);
+}
+
+template <class T>
 void DepBorderLinear(T* dst, int32_t dstStep, int32_t width, int32_t height, LinearYWeight<T> w,
                      const LinearBorder<T>* buf0, const LinearBorder<T>* buf1, int32_t top,
                      int32_t bottom, int32_t left, int32_t right) {
@@ -112,8 +109,7 @@ void DepBorderLinear(T* dst, int32_t dstStep, int32_t width, int32_t height, Lin
   // Every top row is the same blend, so blend it once and repeat it.
   if (top > 0) {
     T* first = dst;
-    for (int32_t k = 0; k < width; ++k)
-      first[k] = Blend(first, buf0[lay.top + k], buf1[lay.top + k], w);
+    BorderRowBlendSse2<T>(first, width, w, buf0 + lay.top, buf1 + lay.top);
     for (int32_t r = 1; r < top; ++r) {
       T* d = dst + ptrdiff_t(r) * dstStep;
       for (int32_t k = 0; k < width; ++k) d[k] = first[k];
@@ -121,8 +117,7 @@ void DepBorderLinear(T* dst, int32_t dstStep, int32_t width, int32_t height, Lin
   }
   if (bottom > 0) {
     T* first = dst + ptrdiff_t(height - bottom) * dstStep;
-    for (int32_t k = 0; k < width; ++k)
-      first[k] = Blend(first, buf0[lay.bottom + k], buf1[lay.bottom + k], w);
+    BorderRowBlendSse2<T>(first, width, w, buf0 + lay.bottom, buf1 + lay.bottom);
     for (int32_t r = height - bottom + 1; r < height; ++r) {
       T* d = dst + ptrdiff_t(r) * dstStep;
       for (int32_t k = 0; k < width; ++k) d[k] = first[k];
@@ -132,11 +127,11 @@ void DepBorderLinear(T* dst, int32_t dstStep, int32_t width, int32_t height, Lin
   for (int32_t r = 0; r < rows; ++r) {
     T* d = dst + ptrdiff_t(top + r) * dstStep;
     if (left > 0) {
-      const T v = Blend(d, buf0[lay.left + r], buf1[lay.left + r], w);
+      const T v = BorderBlend(d, buf0[lay.left + r], buf1[lay.left + r], w);
       for (int32_t k = 0; k < left; ++k) d[k] = v;
     }
     if (right > 0) {
-      const T v = Blend(d, buf0[lay.right + r], buf1[lay.right + r], w);
+      const T v = BorderBlend(d, buf0[lay.right + r], buf1[lay.right + r], w);
       for (int32_t k = width - right; k < width; ++k) d[k] = v;
     }
   }
@@ -208,3 +203,8 @@ template void CalcBorderLinear2D<float>(const float*, float*, int32_t, int32_t, 
                                           int32_t, int32_t, const int32_t*, const int32_t*,
                                           const float*, const float*, int32_t, int32_t, int32_t,
                                           int32_t);
+template void BorderRowBlendScalar<uint8_t>(uint8_t*, int32_t, uint16_t, const uint16_t*,
+                                            const uint16_t*);
+template void BorderRowBlendScalar<uint16_t>(uint16_t*, int32_t, float, const float*,
+                                             const float*);
+template void BorderRowBlendScalar<float>(float*, int32_t, float, const float*, const float*);

@@ -50,6 +50,15 @@ void DepBorderLinear(T* dst, int32_t dstStep, int32_t width, int32_t height, Lin
                      const LinearBorder<T>* buf0, const LinearBorder<T>* buf1, int32_t top,
                      int32_t bottom, int32_t left, int32_t right);
 
+// One border row blended along z, dst[k] from b0[k] and b1[k]: the long rows
+// of the top and bottom strips. No alignment needed.
+template <class T>
+void BorderRowBlendScalar(T* dst, int32_t n, LinearYWeight<T> w, const LinearBorder<T>* b0,
+                          const LinearBorder<T>* b1);
+template <class T>
+void BorderRowBlendSse2(T* dst, int32_t n, LinearYWeight<T> w, const LinearBorder<T>* b0,
+                        const LinearBorder<T>* b1);
+
 // Border pixels of a destination plane resized from one source plane alone.
 template <class T>
 void CalcBorderLinear2D(const T* src, T* dst, int32_t srcStep, int32_t dstStep, int32_t srcW,

@@ -162,3 +162,13 @@ inline uint8_t DepStep(int16_t a, int16_t b, uint16_t w) { return LevelFromQ6(a,
 inline uint16_t DepStep16(float a, float b, float f) {
   return SaturateU16(TruncToInt(BlendDepth(a, b, f) + kRoundF));
 }
+
+// Border blend along z of two border-buffer values, told apart by the output:
+// 8u Q14 on integer levels, 16u float then rounded in double, 32f float.
+inline uint8_t BorderBlend(uint8_t*, uint16_t b0, uint16_t b1, uint16_t w) {
+  return uint8_t(Q14Round(b0, b1, 16384 - w, w));
+}
+inline uint16_t BorderBlend(uint16_t*, float b0, float b1, float f) {
+  return RoundBorder16(BlendDepth(b0, b1, f));
+}
+inline float BorderBlend(float*, float b0, float b1, float f) { return BlendDepth(b0, b1, f); }

@@ -12,6 +12,7 @@
 #include "tests/volume/resize/linear_reference.h"
 #include "volume/resize/border_linear.h"
 #include "volume/resize/linear_kernels.h"
+#include "volume/resize/linear_sse2_util.h"
 
 using linear_reference::Axis;
 using linear_reference::MakeAxis;
@@ -256,6 +257,59 @@ TEST(LinearBorderStrips, SixteenBitTwoAxisTieRoundsUp) {
   CalcBorderLinear2D<uint16_t>(src, dst, 2, 2, 2, 1, 2, 1, yOff, xIdx, yW, xW, 1, 0, 0, 0);
   EXPECT_EQ(3, dst[0]);
   EXPECT_EQ(4, dst[1]);  // 3 + 1 * 0.5 = 3.5 goes up
+}
+
+// The long rows of the border blends: the vector loop gives the scalar bits,
+// and the scalar steps the blend of the two levels rounded as the border rounds.
+template <class T>
+void CheckBorderRowBlend(uint32_t seed) {
+  std::mt19937 rng(seed);
+  for (int n = 0; n <= 2 * 8 + 1; ++n) {
+    for (int misalign = 0; misalign < 2; ++misalign) {
+      Guarded<LinearBorder<T>> b0(n, misalign * sizeof(LinearBorder<T>)), b1(n);
+      for (int k = 0; k < n; ++k) {
+        if constexpr (std::is_same_v<T, uint8_t>) {
+          b0[k] = uint16_t(rng() % 256);
+          b1[k] = uint16_t(rng() % 256);
+        } else {
+          std::uniform_real_distribution<float> d(0.0f, 65535.0f);
+          b0[k] = std::is_same_v<T, uint16_t> ? std::floor(d(rng)) + 0.5f * (k & 1) : d(rng);
+          b1[k] = std::is_same_v<T, uint16_t> ? b0[k] : d(rng);
+        }
+      }
+      const uint16_t q = uint16_t(rng() % 16385);
+      LinearYWeight<T> w;
+      if constexpr (std::is_same_v<T, uint8_t>)
+        w = q;
+      else
+        w = q / 16384.0f;
+      Guarded<T> scalar(n, misalign * sizeof(T)), vec(n, misalign * sizeof(T));
+      BorderRowBlendScalar<T>(scalar.data(), n, w, b0.data(), b1.data());
+      BorderRowBlendSse2<T>(vec.data(), n, w, b0.data(), b1.data());
+      ASSERT_TRUE(scalar.GuardsIntact() && vec.GuardsIntact());
+      ASSERT_EQ(0, std::memcmp(scalar.data(), vec.data(), scalar.sizeBytes())) << n;
+      const double f = std::is_same_v<T, uint8_t> ? q / 16384.0 : double(w);
+      for (int k = 0; k < n; ++k) {
+        const double ref = b0[k] * (1 - f) + b1[k] * f;
+        if constexpr (std::is_same_v<T, float>)
+          ASSERT_NEAR(ref, scalar[k], 3 * 65536.0 / (1 << 23));  // three ulps at the top
+        else  // halves (16u: b0 = b1 = m + 0.5) round up
+          ASSERT_EQ(int64_t(std::floor(ref + 0.5)), int64_t(scalar[k])) << b0[k] << " " << f;
+      }
+    }
+  }
+}
+
+TEST(LinearBorderStrips, RowBlendVectorEqualsScalar8u) { CheckBorderRowBlend<uint8_t>(51); }
+TEST(LinearBorderStrips, RowBlendVectorEqualsScalar16u) { CheckBorderRowBlend<uint16_t>(52); }
+TEST(LinearBorderStrips, RowBlendVectorEqualsScalar32f) { CheckBorderRowBlend<float>(53); }
+
+TEST(LinearSse2Helpers, Aligned16TellsSixteenByteBoundaries) {
+  alignas(16) uint8_t bytes[48];
+  EXPECT_TRUE(Aligned16(bytes));
+  EXPECT_TRUE(Aligned16(bytes + 16));
+  EXPECT_TRUE(Aligned16(bytes + 32));
+  for (int i = 1; i < 16; ++i) EXPECT_FALSE(Aligned16(bytes + i)) << i;
 }
 
 }  // namespace
