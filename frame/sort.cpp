@@ -72,6 +72,10 @@ void SortAscend(float* a, int64_t len, SortTrace* trace) {
   if (n < 2) return;
   Range stack[kSortStackEntries];
   int top = 0;
+  auto push = [&](int64_t first, int64_t last) {
+    assert(top + 1 < kSortStackEntries);
+    stack[++top] = {first, last};
+  };
   int64_t lo = 0, hi = n - 1;
   for (;;) {
     if (hi - lo + 1 > kSortSelectionMax) {
@@ -84,18 +88,17 @@ void SortAscend(float* a, int64_t len, SortTrace* trace) {
         if (r == hi) {
           hi = l;
         } else {
-          stack[++top] = {lo, l};
+          push(lo, l);
           lo = r;
         }
       } else {
         if (l == lo) {
           lo = r;
         } else {
-          stack[++top] = {r, hi};
+          push(r, hi);
           hi = l;
         }
       }
-      assert(top < kSortStackEntries);
       if (trace && top > trace->maxPending) trace->maxPending = top;
       continue;
     }
