@@ -9,6 +9,7 @@
 
 #include "core/zylcore.h"
 #include "tests/volume/resize/resize_harness.h"
+#include "volume/resize/resize_driver.h"
 #include "volume/resize/resize_nearest.h"
 #include "volume/resize/resize_volume.h"
 
@@ -406,6 +407,36 @@ TEST(NearestResize16u, ByteStepsRoundTowardMinusInfinity) {
                                          buf.data()));
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 5; ++x) EXPECT_EQ(src[(2 - y) * 5 + x], up[y * 5 + x]);
+}
+
+// The packed 32f worker over a run of planes writes exactly those planes, the
+// first of them sampled afresh, as the whole-range call does.
+TEST(NearestResize32f, WorkerRunsEqualTheWholeRange) {
+  TestVolume<float> src(6, 5, 4);
+  FillRandom(src, 21);
+  const ResizeArgs a{{0, 0, 0, 6, 5, 4}, {0, 0, 0, 9, 7, 10}, {1.5, 1.4, 2.5}, {0, 0, 0},
+                     InterNearest};
+  TestVolume<float> whole(9, 7, 10), runs(9, 7, 10);
+  std::vector<uint8_t> buf(1024);
+  ASSERT_EQ(StatusOk, resize_test::Resize(false, src, whole, a, buf.data()));
+  const int e = 4;
+  for (int start : {0, 3, 4, 9}) {
+    const int count = start == 0 ? 3 : (start == 3 ? 1 : (start == 4 ? 5 : 1));
+    ASSERT_EQ(StatusOk,
+              ownrResize_32f_C1V(src.base(), 6, 5, 4, src.stepBytes() / e, src.planeStepBytes() / e,
+                                 runs.base(), runs.stepBytes() / e, runs.planeStepBytes() / e, 0, 0,
+                                 start, 9, 7, count, 1 / 1.5, 1 / 1.4, 1 / 2.5, 0, 0, 0,
+                                 InterNearest, buf.data()));
+    if (start == 0) {
+      // Plane 3 is not written yet: it still holds the fill pattern.
+      for (int x = 0; x < 9; ++x) {
+        uint32_t bits;
+        std::memcpy(&bits, &runs.at(x, 6, 3), 4);
+        EXPECT_EQ(0x33333333u, bits);
+      }
+    }
+  }
+  EXPECT_TRUE(runs.memory().Unchanged(whole.memory().Snapshot()));
 }
 
 TEST(ResizeRowOffsets, FitWhileThePlaneRowsSpanAtMostInt32Max) {
