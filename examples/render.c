@@ -170,7 +170,8 @@ int RenderDemo(const char* path) {
     } else {
       const float* nrm = normals + 3 * trngl[i];
       float len = 0.0f, dotL = 0.0f;
-      const float side = nrm[0] * dir[0][i] + nrm[1] * dir[1][i] + nrm[2] * dir[2][i] > 0 ? -1.0f : 1.0f;
+      const float facing = nrm[0] * dir[0][i] + nrm[1] * dir[1][i] + nrm[2] * dir[2][i];
+      const float side = facing > 0 ? -1.0f : 1.0f;
       for (int a = 0; a < 3; ++a) {
         len += shadow[a][i] * shadow[a][i];
         dotL -= side * nrm[a] * shadow[a][i];

@@ -3,8 +3,8 @@
 #include <omp.h>
 
 #include <cfloat>
-#include <cstddef>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 #include "core/zylcore.h"
@@ -40,7 +40,8 @@ static inline void Normal2(const float* pVert, const int32_t* t0, const int32_t*
       _mm_add_pd(_mm_add_pd(_mm_mul_pd(nx, nx), _mm_mul_pd(ny, ny)), _mm_mul_pd(nz, nz));
   const __m128d keep = _mm_cmpnlt_pd(len2, _mm_set1_pd(DBL_EPSILON));  // NaN stays NaN
   const __m128d len = _mm_sqrt_pd(len2);
-  const __m128d n[3] = {_mm_and_pd(keep, _mm_div_pd(nx, len)), _mm_and_pd(keep, _mm_div_pd(ny, len)),
+  const __m128d n[3] = {_mm_and_pd(keep, _mm_div_pd(nx, len)),
+                        _mm_and_pd(keep, _mm_div_pd(ny, len)),
                         _mm_and_pd(keep, _mm_div_pd(nz, len))};
   for (int axis = 0; axis < 3; ++axis) {
     const __m128 f = _mm_cvtpd_ps(n[axis]);

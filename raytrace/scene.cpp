@@ -1,7 +1,7 @@
 // Scene preparation: per-triangle intersection records and the scene box.
 #include <cfloat>
-#include <cstddef>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -46,7 +46,8 @@ TriangleAccel MakeAccel(const Vec3d& a, const Vec3d& b, const Vec3d& c) {
   const double s = k == 1 ? -inv : inv;
   r.axes = kAxesCode[k];
   if (std::fabs(n[u]) < DBL_EPSILON && std::fabs(n[v]) < DBL_EPSILON) {
-    r.axes = static_cast<int32_t>(static_cast<uint32_t>(r.axes) | 0x80000000u);  // axis-aligned plane
+    // The plane is perpendicular to axis k.
+    r.axes = static_cast<int32_t>(static_cast<uint32_t>(r.axes) | 0x80000000u);
   } else {
     r.nu = static_cast<float>(n[u] * inv);
     r.nv = static_cast<float>(n[v] * inv);

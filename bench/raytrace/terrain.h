@@ -20,7 +20,8 @@ inline Terrain MakeTerrain(int cells) {
   for (int j = 0; j <= cells; ++j)
     for (int i = 0; i <= cells; ++i) {
       const float x = -1.0f + 2.0f * i / cells, z = -1.0f + 2.0f * j / cells;
-      const float y = 0.15f * std::sin(7.0f * x) * std::cos(5.0f * z) + 0.05f * std::sin(23.0f * x * z);
+      const float y =
+          0.15f * std::sin(7.0f * x) * std::cos(5.0f * z) + 0.05f * std::sin(23.0f * x * z);
       t.vertices.insert(t.vertices.end(), {x, y, z});
     }
   for (int j = 0; j < cells; ++j)

@@ -138,7 +138,8 @@ Rays MakeRays(size_t n, bool sharedOrigin, const float shared[3], uint32_t seed)
 }
 
 // Block sizes the rays are cast in, in turn.
-constexpr size_t kBlocks[][2] = {{1, 1}, {3, 1}, {1, 5}, {7, 3}, {5, 5}, {13, 7}, {37, 41}, {9, 11}};
+constexpr size_t kBlocks[][2] = {{1, 1}, {3, 1},   {1, 5},   {7, 3},
+                                 {5, 5}, {13, 7}, {37, 41}, {9, 11}};
 
 enum class Cast { OwnOrigin, Eye, Any };
 
@@ -483,7 +484,8 @@ Mesh ClosedSphere(int rings, int slices) {
     m.triangles.insert(m.triangles.end(), {bottom, ring(rings - 1, j), ring(rings - 1, j + 1), 0});
     for (int i = 1; i < rings - 1; ++i) {
       m.triangles.insert(m.triangles.end(), {ring(i, j), ring(i, j + 1), ring(i + 1, j), 0});
-      m.triangles.insert(m.triangles.end(), {ring(i, j + 1), ring(i + 1, j + 1), ring(i + 1, j), 0});
+      m.triangles.insert(m.triangles.end(),
+                         {ring(i, j + 1), ring(i + 1, j + 1), ring(i + 1, j), 0});
     }
   }
   return m;

@@ -233,9 +233,12 @@ TEST(Intersect, EmptyBlocksWriteNothing) {
              sTr = tr.Snapshot(), sOcc = occ.Snapshot(), sMask = mask.Snapshot();
   const int sizes[][2] = {{0, 4}, {4, 0}, {0, 0}, {-4, 4}, {-1, -1}, {3, -2}};
   for (const auto& wh : sizes) {
-    EXPECT_EQ(StatusOk, zylrIntersectMO_32f(org, dir, dist.data(), hit, tr.data(), &scene, wh[0], wh[1]));
-    EXPECT_EQ(StatusOk, zylrIntersectEyeSO_32f(kOrigin.data(), dir, dist.data(), hit, tr.data(), &scene, wh[0], wh[1]));
-    EXPECT_EQ(StatusOk, zylrIntersectAnySO_32f(kOrigin.data(), dir, occ.data(), mask.data(), wh[0], wh[1], &scene));
+    const int w = wh[0], h = wh[1];
+    EXPECT_EQ(StatusOk, zylrIntersectMO_32f(org, dir, dist.data(), hit, tr.data(), &scene, w, h));
+    EXPECT_EQ(StatusOk, zylrIntersectEyeSO_32f(kOrigin.data(), dir, dist.data(), hit, tr.data(),
+                                               &scene, w, h));
+    EXPECT_EQ(StatusOk, zylrIntersectAnySO_32f(kOrigin.data(), dir, occ.data(), mask.data(), w, h,
+                                               &scene));
   }
   EXPECT_TRUE(dist.Unchanged(sDist));
   EXPECT_TRUE(w0.Unchanged(sW0));

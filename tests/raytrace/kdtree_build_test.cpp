@@ -159,10 +159,10 @@ TEST_F(KDTreeBuild, CheckOrder) {
     core_double::Reset();
     KDNode* tree = kUnsetTree;
     int32_t size = kUnsetSize;
-    const Status s = zylrKDTreeBuildAlloc(c.nullTree ? nullptr : &tree, c.nullVert ? nullptr : vertices_,
-                                          c.nullTri ? nullptr : triangles_, c.nVert, c.nTri,
-                                          c.nullSize ? nullptr : &size,
-                                          c.nullParams ? nullptr : &c.params);
+    const Status s = zylrKDTreeBuildAlloc(
+        c.nullTree ? nullptr : &tree, c.nullVert ? nullptr : vertices_,
+        c.nullTri ? nullptr : triangles_, c.nVert, c.nTri, c.nullSize ? nullptr : &size,
+        c.nullParams ? nullptr : &c.params);
     EXPECT_EQ(c.expected, s);
     if (s == StatusOk) {
       EXPECT_EQ(20, size);

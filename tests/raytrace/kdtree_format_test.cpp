@@ -53,7 +53,8 @@ TEST(KDTreeFormat, LeafPackingWorkedExamples) {
   for (const PackCase& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.numbers));
     KDNode n{0x1234, 0x5678};
-    const bool packs = kdtree::TryPackLeaf(c.numbers.data(), static_cast<int32_t>(c.numbers.size()), &n);
+    const int32_t count = static_cast<int32_t>(c.numbers.size());
+    const bool packs = kdtree::TryPackLeaf(c.numbers.data(), count, &n);
     ASSERT_EQ(c.packs, packs);
     if (!packs) {
       EXPECT_EQ(0x1234, n.w0);  // a refused leaf leaves the slot alone
@@ -135,8 +136,9 @@ TEST(KDTreeFormat, HandMadeBlobLayout) {
   EXPECT_EQ(0x40000000, w[1]);
   EXPECT_EQ(0, w[2]);
   EXPECT_EQ(0, w[3]);
-  EXPECT_EQ((std::vector<int32_t>{16 - 32, 4, 24 - 48, 5}), std::vector<int32_t>(w.begin() + 4, w.begin() + 8));
-  EXPECT_EQ((std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8}), std::vector<int32_t>(w.begin() + 8, w.end()));
+  const std::vector<int32_t> children(w.begin() + 4, w.begin() + 8), lists(w.begin() + 8, w.end());
+  EXPECT_EQ((std::vector<int32_t>{16 - 32, 4, 24 - 48, 5}), children);  // lists at 32 and 48
+  EXPECT_EQ((std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8}), lists);
   EXPECT_EQ(9, kdtree::BlobElements(68));
 
   // An inner first child: its pair follows the root's, the second child's

@@ -248,7 +248,8 @@ TEST(TriangleNormal, IdenticalForOneAndEightThreads) {
   for (int threads : {1, 8, 3}) {
     zylSetNumThreads(threads);
     std::vector<float> n(static_cast<size_t>(nTri) * 3, -7.0f);
-    EXPECT_EQ(StatusOk, zylrTriangleNormal_32f(m.vertices.data(), m.triangles.data(), n.data(), nTri));
+    EXPECT_EQ(StatusOk,
+              zylrTriangleNormal_32f(m.vertices.data(), m.triangles.data(), n.data(), nTri));
     results.push_back(n);
   }
   zylSetNumThreads(0);
