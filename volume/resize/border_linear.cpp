@@ -62,13 +62,13 @@ const T* SourceRow(const T* src, int32_t row, int32_t step) {
   return src + ptrdiff_t(row) * step;
 }
 
-}  // namespace
-
+// yOff entries name rows at src + entry * rowScale: 1 for offsets (the table
+// format), srcStep for row indices (planes whose offsets overflow int32).
 template <class T>
-void CalcBorderLinear(const T* src, LinearBorder<T>* buf, int32_t srcStep, int32_t srcW,
-                      int32_t srcH, int32_t width, int32_t height, const int32_t* yOff,
-                      const int32_t* xIdx, const LinearYWeight<T>* yW, const LinearXWeight<T>* xW,
-                      int32_t top, int32_t bottom, int32_t left, int32_t right) {
+void CalcBorderBody(const T* src, LinearBorder<T>* buf, int32_t srcStep, int32_t srcW,
+                    int32_t srcH, int32_t width, int32_t height, const int32_t* yOff,
+                    const int32_t* xIdx, const LinearYWeight<T>* yW, const LinearXWeight<T>* xW,
+                    int32_t top, int32_t bottom, int32_t left, int32_t right, ptrdiff_t rowScale) {
   const LinearBorderLayout lay = MakeLinearBorderLayout(width, height, top, bottom, left, right);
   const int32_t rows = height - top - bottom;
   // Top and bottom rows: the first and last source rows resampled in x.
@@ -89,10 +89,87 @@ void CalcBorderLinear(const T* src, LinearBorder<T>* buf, int32_t srcStep, int32
     const T* col = src + (pass == 0 ? 0 : srcW - 1);
     LinearBorder<T>* out = buf + (pass == 0 ? lay.left : lay.right);
     for (int32_t r = 0; r < rows; ++r) {
-      const T* p = col + yOff[top + r];
+      const T* p = col + ptrdiff_t(yOff[top + r]) * rowScale;
       out[r] = PassY(p[0], p[srcStep], yW[top + r]);
     }
   }
+}
+
+template <class T>
+void CalcBorder2DBody(const T* src, T* dst, int32_t srcStep, int32_t dstStep, int32_t srcW,
+                      int32_t srcH, int32_t width, int32_t height, const int32_t* yOff,
+                      const int32_t* xIdx, const LinearYWeight<T>* yW,
+                      const LinearXWeight<T>* xW, int32_t top, int32_t bottom, int32_t left,
+                      int32_t right, ptrdiff_t rowScale) {
+  // Top and bottom rows: the first and last source rows in x, once each.
+  for (int pass = 0; pass < 2; ++pass) {
+    const int32_t count = pass == 0 ? top : bottom;
+    if (count <= 0) continue;
+    const T* row = SourceRow(src, pass == 0 ? 0 : srcH - 1, srcStep);
+    const int32_t r0 = pass == 0 ? 0 : height - bottom;
+    T* first = dst + ptrdiff_t(r0) * dstStep;
+    for (int32_t k = 0; k < width; ++k) {
+      int32_t c0, c1;
+      ClampTaps(xIdx[k], srcW, &c0, &c1);
+      first[k] = DirectX(row[c0], row[c1], xW[k]);
+    }
+    for (int32_t r = r0 + 1; r < r0 + count; ++r) {
+      T* d = dst + ptrdiff_t(r) * dstStep;
+      for (int32_t k = 0; k < width; ++k) d[k] = first[k];
+    }
+  }
+  // Left and right columns of the interior rows: the edge columns in y.
+  for (int32_t r = top; r < height - bottom; ++r) {
+    T* d = dst + ptrdiff_t(r) * dstStep;
+    if (left > 0) {
+      const T* p = src + ptrdiff_t(yOff[r]) * rowScale;
+      const T v = DirectY(p[0], p[srcStep], yW[r]);
+      for (int32_t k = 0; k < left; ++k) d[k] = v;
+    }
+    if (right > 0) {
+      const T* p = src + ptrdiff_t(yOff[r]) * rowScale + (srcW - 1);
+      const T v = DirectY(p[0], p[srcStep], yW[r]);
+      for (int32_t k = width - right; k < width; ++k) d[k] = v;
+    }
+  }
+}
+
+}  // namespace
+
+template <class T>
+void CalcBorderLinear(const T* src, LinearBorder<T>* buf, int32_t srcStep, int32_t srcW,
+                      int32_t srcH, int32_t width, int32_t height, const int32_t* yOff,
+                      const int32_t* xIdx, const LinearYWeight<T>* yW, const LinearXWeight<T>* xW,
+                      int32_t top, int32_t bottom, int32_t left, int32_t right) {
+  CalcBorderBody(src, buf, srcStep, srcW, srcH, width, height, yOff, xIdx, yW, xW, top, bottom,
+                 left, right, 1);
+}
+template <class T>
+void CalcBorderLinearByRows(const T* src, LinearBorder<T>* buf, int32_t srcStep, int32_t srcW,
+                            int32_t srcH, int32_t width, int32_t height, const int32_t* yIdx,
+                            const int32_t* xIdx, const LinearYWeight<T>* yW,
+                            const LinearXWeight<T>* xW, int32_t top, int32_t bottom, int32_t left,
+                            int32_t right) {
+  CalcBorderBody(src, buf, srcStep, srcW, srcH, width, height, yIdx, xIdx, yW, xW, top, bottom,
+                 left, right, srcStep);
+}
+template <class T>
+void CalcBorderLinear2D(const T* src, T* dst, int32_t srcStep, int32_t dstStep, int32_t srcW,
+                        int32_t srcH, int32_t width, int32_t height, const int32_t* yOff,
+                        const int32_t* xIdx, const LinearYWeight<T>* yW,
+                        const LinearXWeight<T>* xW, int32_t top, int32_t bottom, int32_t left,
+                        int32_t right) {
+  CalcBorder2DBody(src, dst, srcStep, dstStep, srcW, srcH, width, height, yOff, xIdx, yW, xW, top,
+                   bottom, left, right, 1);
+}
+template <class T>
+void CalcBorderLinear2DByRows(const T* src, T* dst, int32_t srcStep, int32_t dstStep,
+                              int32_t srcW, int32_t srcH, int32_t width, int32_t height,
+                              const int32_t* yIdx, const int32_t* xIdx, const LinearYWeight<T>* yW,
+                              const LinearXWeight<T>* xW, int32_t top, int32_t bottom,
+                              int32_t left, int32_t right) {
+  CalcBorder2DBody(src, dst, srcStep, dstStep, srcW, srcH, width, height, yIdx, xIdx, yW, xW, top,
+                   bottom, left, right, srcStep);
 }
 
 template <class T>
@@ -137,45 +214,6 @@ void DepBorderLinear(T* dst, int32_t dstStep, int32_t width, int32_t height, Lin
   }
 }
 
-template <class T>
-void CalcBorderLinear2D(const T* src, T* dst, int32_t srcStep, int32_t dstStep, int32_t srcW,
-                        int32_t srcH, int32_t width, int32_t height, const int32_t* yOff,
-                        const int32_t* xIdx, const LinearYWeight<T>* yW,
-                        const LinearXWeight<T>* xW, int32_t top, int32_t bottom, int32_t left,
-                        int32_t right) {
-  // Top and bottom rows: the first and last source rows in x, once each.
-  for (int pass = 0; pass < 2; ++pass) {
-    const int32_t count = pass == 0 ? top : bottom;
-    if (count <= 0) continue;
-    const T* row = SourceRow(src, pass == 0 ? 0 : srcH - 1, srcStep);
-    const int32_t r0 = pass == 0 ? 0 : height - bottom;
-    T* first = dst + ptrdiff_t(r0) * dstStep;
-    for (int32_t k = 0; k < width; ++k) {
-      int32_t c0, c1;
-      ClampTaps(xIdx[k], srcW, &c0, &c1);
-      first[k] = DirectX(row[c0], row[c1], xW[k]);
-    }
-    for (int32_t r = r0 + 1; r < r0 + count; ++r) {
-      T* d = dst + ptrdiff_t(r) * dstStep;
-      for (int32_t k = 0; k < width; ++k) d[k] = first[k];
-    }
-  }
-  // Left and right columns of the interior rows: the edge columns in y.
-  for (int32_t r = top; r < height - bottom; ++r) {
-    T* d = dst + ptrdiff_t(r) * dstStep;
-    if (left > 0) {
-      const T* p = src + yOff[r];
-      const T v = DirectY(p[0], p[srcStep], yW[r]);
-      for (int32_t k = 0; k < left; ++k) d[k] = v;
-    }
-    if (right > 0) {
-      const T* p = src + yOff[r] + (srcW - 1);
-      const T v = DirectY(p[0], p[srcStep], yW[r]);
-      for (int32_t k = width - right; k < width; ++k) d[k] = v;
-    }
-  }
-}
-
 template void CalcBorderLinear<uint8_t>(const uint8_t*, uint16_t*, int32_t, int32_t, int32_t, int32_t,
                                         int32_t, const int32_t*, const int32_t*, const uint16_t*,
                                         const ResizeWeightQ14Pair*, int32_t, int32_t, int32_t, int32_t);
@@ -208,3 +246,24 @@ template void BorderRowBlendScalar<uint8_t>(uint8_t*, int32_t, uint16_t, const u
 template void BorderRowBlendScalar<uint16_t>(uint16_t*, int32_t, float, const float*,
                                              const float*);
 template void BorderRowBlendScalar<float>(float*, int32_t, float, const float*, const float*);
+template void CalcBorderLinearByRows<uint8_t>(const uint8_t*, uint16_t*, int32_t, int32_t, int32_t, int32_t,
+                                        int32_t, const int32_t*, const int32_t*, const uint16_t*,
+                                        const ResizeWeightQ14Pair*, int32_t, int32_t, int32_t, int32_t);
+template void CalcBorderLinearByRows<uint16_t>(const uint16_t*, float*, int32_t, int32_t, int32_t, int32_t,
+                                        int32_t, const int32_t*, const int32_t*, const float*,
+                                        const float*, int32_t, int32_t, int32_t, int32_t);
+template void CalcBorderLinearByRows<float>(const float*, float*, int32_t, int32_t, int32_t, int32_t,
+                                        int32_t, const int32_t*, const int32_t*, const float*,
+                                        const float*, int32_t, int32_t, int32_t, int32_t);
+template void CalcBorderLinear2DByRows<uint8_t>(const uint8_t*, uint8_t*, int32_t, int32_t, int32_t, int32_t,
+                                          int32_t, int32_t, const int32_t*, const int32_t*,
+                                          const uint16_t*, const ResizeWeightQ14Pair*, int32_t, int32_t, int32_t,
+                                          int32_t);
+template void CalcBorderLinear2DByRows<uint16_t>(const uint16_t*, uint16_t*, int32_t, int32_t, int32_t, int32_t,
+                                          int32_t, int32_t, const int32_t*, const int32_t*,
+                                          const float*, const float*, int32_t, int32_t, int32_t,
+                                          int32_t);
+template void CalcBorderLinear2DByRows<float>(const float*, float*, int32_t, int32_t, int32_t, int32_t,
+                                          int32_t, int32_t, const int32_t*, const int32_t*,
+                                          const float*, const float*, int32_t, int32_t, int32_t,
+                                          int32_t);

@@ -67,6 +67,21 @@ void CalcBorderLinear2D(const T* src, T* dst, int32_t srcStep, int32_t dstStep, 
                         const LinearXWeight<T>* xW, int32_t top, int32_t bottom, int32_t left,
                         int32_t right);
 
+// The same passes for planes whose row offsets overflow int32: yIdx holds
+// source row indices, and rows are addressed as src + index * srcStep.
+template <class T>
+void CalcBorderLinearByRows(const T* src, LinearBorder<T>* buf, int32_t srcStep, int32_t srcW,
+                            int32_t srcH, int32_t width, int32_t height, const int32_t* yIdx,
+                            const int32_t* xIdx, const LinearYWeight<T>* yW,
+                            const LinearXWeight<T>* xW, int32_t top, int32_t bottom, int32_t left,
+                            int32_t right);
+template <class T>
+void CalcBorderLinear2DByRows(const T* src, T* dst, int32_t srcStep, int32_t dstStep,
+                              int32_t srcW, int32_t srcH, int32_t width, int32_t height,
+                              const int32_t* yIdx, const int32_t* xIdx, const LinearYWeight<T>* yW,
+                              const LinearXWeight<T>* xW, int32_t top, int32_t bottom,
+                              int32_t left, int32_t right);
+
 template <class T>
 using CalcBorderLinearKernel = decltype(&CalcBorderLinear<T>);
 template <class T>

@@ -123,6 +123,15 @@ Status ResizeLinearMode(const ResizeJob<T, Layout>& job, ResizeWorkBuffer& wb) {
   const int32_t W = job.srcSize.width, H = job.srcSize.height, D = job.srcSize.depth;
   const int32_t srcStep = job.src.step, dstStep = job.dst.step;
 
+  // Planes whose row offsets overflow int32 keep row indices in ResizeYOffset
+  // and take the passes that address rows from them.
+  const bool rowOffsets = ResizeRowOffsetsFit(H, srcStep);
+  const CalcBorderLinear2DKernel<T> border2D =
+      rowOffsets ? K::border2D : &CalcBorderLinear2DByRows<T>;
+  const PlaneLinearPass2<T> plane2D = rowOffsets ? K::plane2D : &ownResizeLinearPlane2ByRows<T>;
+  const CalcBorderLinearKernel<T> border = rowOffsets ? K::border : &CalcBorderLinearByRows<T>;
+  const PlaneLinearPass<T> planePass = rowOffsets ? K::plane : &ownrResizeLinearPlaneByRows<T>;
+
   // ---- Tap tables and strip counts of the three axes.
   CarveResizeWeightTables(K::layout, c.width, c.height, c.depth, &wb);
   LinearXWeight<T>* xW =
@@ -137,8 +146,7 @@ Status ResizeLinearMode(const ResizeJob<T, Layout>& job, ResizeWorkBuffer& wb) {
       });
   const AxisStrips sy =
       ForEachTap<T>(c.y0, c.height, c.invY, c.offY, H, [&](int32_t k, ResizeTap t) {
-        // Within one plane: fits int32 for any plane under 2 GiB.
-        wb.yOffset[k] = int32_t(int64_t(t.i) * srcStep);
+        wb.yOffset[k] = rowOffsets ? int32_t(int64_t(t.i) * srcStep) : t.i;
         SetWeight(yW + k, t.f);
       });
   const AxisStrips sz =
@@ -164,10 +172,10 @@ Status ResizeLinearMode(const ResizeJob<T, Layout>& job, ResizeWorkBuffer& wb) {
   // ---- Front and end border planes: both z taps on the first or last plane.
   auto resize2D = [&](int32_t k, const T* plane) {
     T* region = RegionPlane(job.dst, c, k);
-    K::border2D(plane, region, srcStep, dstStep, W, H, c.width, c.height, wb.yOffset, wb.xIndex,
+    border2D(plane, region, srcStep, dstStep, W, H, c.width, c.height, wb.yOffset, wb.xIndex,
                 yW, xW, Tn, Bn, L, R);
     if (interior)
-      K::plane2D(plane, interiorOf(region), srcStep, dstStep, iw, ih, yIn, xIn, yWIn, xWIn,
+      plane2D(plane, interiorOf(region), srcStep, dstStep, iw, ih, yIn, xIn, yWIn, xWIn,
                  rowBuf0, rowBuf1);
   };
   const T* firstPlane = PlaneOf(job.src, ResizeZEntry(job.src, 0));
@@ -185,10 +193,10 @@ Status ResizeLinearMode(const ResizeJob<T, Layout>& job, ResizeWorkBuffer& wb) {
   Slot b{reinterpret_cast<Border*>(wb.border[1]), reinterpret_cast<Inter*>(wb.inter[1])};
   auto resample = [&](ResizeZOffset entry, const Slot& slot) {
     const T* plane = PlaneOf(job.src, entry);
-    K::border(plane, slot.border, srcStep, W, H, c.width, c.height, wb.yOffset, wb.xIndex, yW, xW,
+    border(plane, slot.border, srcStep, W, H, c.width, c.height, wb.yOffset, wb.xIndex, yW, xW,
               Tn, Bn, L, R);
     if (interior)
-      K::plane(plane, slot.inter, srcStep, S, iw, ih, yIn, xIn, yWIn, xWIn, rowBuf0, rowBuf1);
+      planePass(plane, slot.inter, srcStep, S, iw, ih, yIn, xIn, yWIn, xWIn, rowBuf0, rowBuf1);
   };
   resample(wb.zOffset[F], b);
   ResizeZOffset last = wb.zOffset[F] - 1;  // the first plane counts as new

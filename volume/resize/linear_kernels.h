@@ -74,6 +74,21 @@ void ownResizeLinearPlane2(const T* src, T* dst, int32_t srcStep, int32_t dstSte
                            const LinearYWeight<T>* yW, const LinearXWeight<T>* xW,
                            LinearInter<T>* rowBuf0, LinearInter<T>* rowBuf1);
 
+// The same passes for planes whose row offsets overflow int32: yIdx holds
+// source row indices, and rows are addressed as src + index * srcStep.
+template <class T>
+void ownrResizeLinearPlaneByRows(const T* src, LinearInter<T>* inter, int32_t srcStep,
+                                 int32_t interRowStep, int32_t width, int32_t height,
+                                 const int32_t* yIdx, const int32_t* xIdx,
+                                 const LinearYWeight<T>* yW, const LinearXWeight<T>* xW,
+                                 LinearInter<T>* rowBuf0, LinearInter<T>* rowBuf1);
+template <class T>
+void ownResizeLinearPlane2ByRows(const T* src, T* dst, int32_t srcStep, int32_t dstStep,
+                                 int32_t width, int32_t height, const int32_t* yIdx,
+                                 const int32_t* xIdx, const LinearYWeight<T>* yW,
+                                 const LinearXWeight<T>* xW, LinearInter<T>* rowBuf0,
+                                 LinearInter<T>* rowBuf1);
+
 template <class T>
 using PlaneLinearPass = void (*)(const T*, LinearInter<T>*, int32_t, int32_t, int32_t, int32_t,
                                  const int32_t*, const int32_t*, const LinearYWeight<T>*,

@@ -15,25 +15,36 @@ inline bool Advanced(int64_t v, int64_t last, int64_t step) {
   return step > 0 ? v > last : v < last;
 }
 
+// How yOff names rows: as offsets (row index times step, the table format) or,
+// for planes whose offsets overflow int32, as row indices. A row entry v lies
+// at src + v * scale, and the next row's entry is v + unit.
+struct RowUnits {
+  ptrdiff_t scale;
+  int64_t unit;
+};
+inline RowUnits RowOffsets(int32_t srcStep) { return RowUnits{1, srcStep}; }
+inline RowUnits RowIndices(int32_t srcStep) { return RowUnits{srcStep, 1}; }
+
 template <class T, class Out>
-void LinearPass(const T* src, Out* out, int32_t srcStep, int32_t outStep, int32_t width,
+void LinearPass(const T* src, Out* out, RowUnits rows, int32_t outStep, int32_t width,
                 int32_t height, const int32_t* yOff, const int32_t* xIdx,
                 const LinearYWeight<T>* yW, const LinearXWeight<T>* xW, LinearInter<T>* rowBuf0,
                 LinearInter<T>* rowBuf1, RowLinearKernel<T> row, ColLinearKernel<Out> col) {
-  const int64_t s = srcStep;
+  const int64_t s = rows.unit;
+  auto rowAt = [&](int64_t v) { return src + ptrdiff_t(v) * rows.scale; };
   LinearInter<T>* upper = rowBuf0;  // source row y
   LinearInter<T>* lower = rowBuf1;  // source row y + 1
-  row(src + yOff[0], width, xIdx, xW, lower);
+  row(rowAt(yOff[0]), width, xIdx, xW, lower);
   int64_t last = s > 0 ? int64_t(yOff[0]) - 1 : int64_t(yOff[0]) + 1;
   for (int32_t k = 0; k < height; ++k) {
     const int64_t v = yOff[k];
     if (Advanced(v, last, s)) {
       if (Advanced(v, last + s, s)) {
-        row(src + v, width, xIdx, xW, upper);
+        row(rowAt(v), width, xIdx, xW, upper);
       } else {
         std::swap(upper, lower);  // the old row y + 1 is the new row y
       }
-      row(src + v + s, width, xIdx, xW, lower);
+      row(rowAt(v + s), width, xIdx, xW, lower);
       last = v;
     }
     col(out + ptrdiff_t(k) * outStep, width, yW[k], upper, lower);
@@ -71,7 +82,7 @@ void ownrResizeLinearPlane(const T* src, LinearInter<T>* inter, int32_t srcStep,
                            const int32_t* yOff, const int32_t* xIdx, const LinearYWeight<T>* yW,
                            const LinearXWeight<T>* xW, LinearInter<T>* rowBuf0,
                            LinearInter<T>* rowBuf1) {
-  LinearPass<T, LinearInter<T>>(src, inter, srcStep, interRowStep, width, height, yOff, xIdx, yW,
+  LinearPass<T, LinearInter<T>>(src, inter, RowOffsets(srcStep), interRowStep, width, height, yOff, xIdx, yW,
                                 xW, rowBuf0, rowBuf1, LinearPassKernels<T>::row,
                                 LinearPassKernels<T>::inter);
 }
@@ -81,8 +92,29 @@ void ownResizeLinearPlane2(const T* src, T* dst, int32_t srcStep, int32_t dstSte
                            int32_t height, const int32_t* yOff, const int32_t* xIdx,
                            const LinearYWeight<T>* yW, const LinearXWeight<T>* xW,
                            LinearInter<T>* rowBuf0, LinearInter<T>* rowBuf1) {
-  LinearPass<T, T>(src, dst, srcStep, dstStep, width, height, yOff, xIdx, yW, xW, rowBuf0,
+  LinearPass<T, T>(src, dst, RowOffsets(srcStep), dstStep, width, height, yOff, xIdx, yW, xW, rowBuf0,
                    rowBuf1, LinearPassKernels<T>::row, LinearPassKernels<T>::final);
+}
+
+template <class T>
+void ownrResizeLinearPlaneByRows(const T* src, LinearInter<T>* inter, int32_t srcStep,
+                                 int32_t interRowStep, int32_t width, int32_t height,
+                                 const int32_t* yIdx, const int32_t* xIdx,
+                                 const LinearYWeight<T>* yW, const LinearXWeight<T>* xW,
+                                 LinearInter<T>* rowBuf0, LinearInter<T>* rowBuf1) {
+  LinearPass<T, LinearInter<T>>(src, inter, RowIndices(srcStep), interRowStep, width, height,
+                                yIdx, xIdx, yW, xW, rowBuf0, rowBuf1, LinearPassKernels<T>::row,
+                                LinearPassKernels<T>::inter);
+}
+
+template <class T>
+void ownResizeLinearPlane2ByRows(const T* src, T* dst, int32_t srcStep, int32_t dstStep,
+                                 int32_t width, int32_t height, const int32_t* yIdx,
+                                 const int32_t* xIdx, const LinearYWeight<T>* yW,
+                                 const LinearXWeight<T>* xW, LinearInter<T>* rowBuf0,
+                                 LinearInter<T>* rowBuf1) {
+  LinearPass<T, T>(src, dst, RowIndices(srcStep), dstStep, width, height, yIdx, xIdx, yW, xW,
+                   rowBuf0, rowBuf1, LinearPassKernels<T>::row, LinearPassKernels<T>::final);
 }
 
 template void ownrResizeLinearPlane<uint8_t>(const uint8_t*, int16_t*, int32_t, int32_t, int32_t,
@@ -103,5 +135,25 @@ template void ownResizeLinearPlane2<uint16_t>(const uint16_t*, uint16_t*, int32_
                                               int32_t, int32_t, const int32_t*, const int32_t*,
                                               const float*, const float*, float*, float*);
 template void ownResizeLinearPlane2<float>(const float*, float*, int32_t, int32_t, int32_t,
+                                           int32_t, const int32_t*, const int32_t*, const float*,
+                                           const float*, float*, float*);
+template void ownrResizeLinearPlaneByRows<uint8_t>(const uint8_t*, int16_t*, int32_t, int32_t, int32_t,
+                                             int32_t, const int32_t*, const int32_t*,
+                                             const uint16_t*, const ResizeWeightQ14Pair*, int16_t*,
+                                             int16_t*);
+template void ownrResizeLinearPlaneByRows<uint16_t>(const uint16_t*, float*, int32_t, int32_t, int32_t,
+                                              int32_t, const int32_t*, const int32_t*,
+                                              const float*, const float*, float*, float*);
+template void ownrResizeLinearPlaneByRows<float>(const float*, float*, int32_t, int32_t, int32_t,
+                                           int32_t, const int32_t*, const int32_t*, const float*,
+                                           const float*, float*, float*);
+template void ownResizeLinearPlane2ByRows<uint8_t>(const uint8_t*, uint8_t*, int32_t, int32_t, int32_t,
+                                             int32_t, const int32_t*, const int32_t*,
+                                             const uint16_t*, const ResizeWeightQ14Pair*, int16_t*,
+                                             int16_t*);
+template void ownResizeLinearPlane2ByRows<uint16_t>(const uint16_t*, uint16_t*, int32_t, int32_t,
+                                              int32_t, int32_t, const int32_t*, const int32_t*,
+                                              const float*, const float*, float*, float*);
+template void ownResizeLinearPlane2ByRows<float>(const float*, float*, int32_t, int32_t, int32_t,
                                            int32_t, const int32_t*, const int32_t*, const float*,
                                            const float*, float*, float*);

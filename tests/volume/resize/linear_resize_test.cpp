@@ -14,6 +14,8 @@
 #include "tests/volume/resize/resize_harness.h"
 #include "volume/resize/resize_buffer.h"
 
+#include <sys/mman.h>
+
 namespace {
 
 using resize_test::Range;
@@ -443,5 +445,58 @@ TEST(LinearResize32f, ParallelRunsGiveTheSerialVoxels) {
   }
   zylSetNumThreads(0);
 }
+
+// ---- Row offsets beyond int32 --------------------------------------------------
+
+// Rows 2^30 bytes (8u) or 2^31 - 2 bytes (16u) apart: planes spanning more than
+// int32 row offsets can hold. Two 8 x 4 planes share those rows (plane z at
+// element 8 z); only the touched pages of the reserved range are backed. The
+// voxels equal those of the same data stored compactly.
+template <class T>
+void CheckLargeRowSteps() {
+  if (sizeof(void*) < 8) GTEST_SKIP() << "needs a 64-bit address space";
+  const int32_t stepBytes = sizeof(T) == 1 ? (1 << 30) : INT32_MAX - 1;
+  const ptrdiff_t stepE = stepBytes / ptrdiff_t(sizeof(T));
+  const size_t span = 3 * size_t(stepBytes) + 64;
+  void* map = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
+                   -1, 0);
+  if (map == MAP_FAILED) GTEST_SKIP() << "cannot reserve the address range";
+  T* base = static_cast<T*>(map);
+  TestVolume<T> compact(8, 4, 2);
+  std::mt19937 rng(77);
+  for (int z = 0; z < 2; ++z)
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 8; ++x)
+        base[y * stepE + 8 * z + x] = compact.at(x, y, z) = RandomSample<T>(rng);
+  const ResizeArgs a{{0, 0, 0, 8, 4, 2}, {0, 0, 0, 12, 6, 3}, {1.5, 1.5, 1.5}, {0, 0, 0},
+                     InterLinear};
+  const TestVolume<T> want = RunLinear(compact, a, false, kOneLevel, "compact");
+  const T* planes[2] = {base, base + 8};
+  int32_t size = 0;
+  ASSERT_EQ(StatusOk, zylrResizeGetBufSize(a.srcVoi, a.dstVoi, 1, InterLinear, &size));
+  testing_support::Guarded<uint8_t> buf(size);
+  for (bool planeArray : {false, true}) {
+    TestVolume<T> dst(13, 7, 4);
+    std::vector<T*> dp = dst.planes();
+    const Status st =
+        planeArray
+            ? resize_test::CallPV(planes, VolumeSize{8, 4, 2}, stepBytes, dp.data(),
+                                  dst.stepBytes(), a, buf.data())
+            : resize_test::CallV(static_cast<const T*>(base), VolumeSize{8, 4, 2}, stepBytes,
+                                 int(8 * sizeof(T)), dst.base(), dst.stepBytes(),
+                                 dst.planeStepBytes(), a, buf.data());
+    ASSERT_EQ(StatusOk, st);
+    for (int z = 0; z < 3; ++z)
+      for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 12; ++x)
+          ASSERT_TRUE(resize_test::SameBits(want.at(x, y, z), dst.at(x, y, z)))
+              << planeArray << " " << x << "," << y << "," << z;
+    EXPECT_TRUE(buf.GuardsIntact());
+  }
+  munmap(map, span);
+}
+
+TEST(LinearResizeLargeSteps, RowsMoreThanTwoGibibytesApart8u) { CheckLargeRowSteps<uint8_t>(); }
+TEST(LinearResizeLargeSteps, RowsMoreThanTwoGibibytesApart16u) { CheckLargeRowSteps<uint16_t>(); }
 
 }  // namespace
