@@ -2,6 +2,7 @@
 #include <stdio.h>
 
 #include "resize_demo.h"
+#include "sh_demo.h"
 #include "zylr.h"
 #ifdef ZYLR_EXAMPLE_RENDER
 #include "render.h"
@@ -22,5 +23,6 @@ int main(void) {
     return 1;
   }
 #endif
+  ShDemo();
   return 0;
 }

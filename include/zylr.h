@@ -192,6 +192,70 @@ ZYLR_API Status zylrIntersectAnySO_32f(const float point[3], const float* const 
 
 /* ---- Spherical harmonics --------------------------------------------- */
 
+/* State of the spherical-harmonic evaluators, in one caller-provided block of
+ * zylrSHGetSize_32f bytes (at least 4-byte aligned). The header holds pointers
+ * into the block itself: do not copy or move a state after zylrSHInit_32f; it
+ * is released as plain memory. Header: 16 bytes on 32-bit x86, 24 on x86-64;
+ * the tables of an SHRecurrent state follow at fixed offsets from the block's
+ * start (16 or 32 bytes). */
+typedef struct SHState {
+  uint32_t maxOrder; /* the order the state was built for */
+  uint32_t type;     /* SHDirect or SHRecurrent */
+  float* table1;     /* SHRecurrent: factors s of the recurrence; SHDirect: null */
+  float* table2;     /* SHRecurrent: factors q of the recurrence; SHDirect: null */
+} SHState;
+
+enum {
+  SHDirect = 0,    /* unrolled polynomials, double precision inside */
+  SHRecurrent = 1, /* three-term recurrence over tables, single precision */
+  SHMaxOrder = 15  /* highest order the evaluators and transforms serve */
+};
+
+/* Coefficients and basis values of one point: (L + 1)^2 floats, order l and
+ * index m (-l <= m <= l) at position l^2 + l + m. Points are unit vectors in
+ * three coordinate arrays; they are not normalised. A negative point count is
+ * nothing to do (StatusOk), zero is StatusBadSize. */
+
+/* Bytes of a state for order L. SHDirect serves L <= 15; SHRecurrent any order
+ * whose size fits a positive int32 (L <= 23168), else StatusBadSize. */
+ZYLR_API Status zylrSHGetSize_32f(uint32_t L, int32_t type, int32_t* pSize);
+ZYLR_API Status zylrSHInit_32f(SHState* pState, uint32_t L, int32_t type);
+
+/* All bands 0..L at N points: (L + 1)^2 floats per point, point after point. */
+ZYLR_API Status zylrSH_32f(const float* pX, const float* pY, const float* pZ, int32_t N,
+                           float* pDst, uint32_t L, const SHState* pState);
+
+/* Band L alone at N points: 2L + 1 floats per point, m = -L .. L. No state. */
+ZYLR_API Status zylrSHBand_32f(const float* pX, const float* pY, const float* pZ, int32_t N,
+                               float* pDst, uint32_t L);
+
+/* Forward transforms accumulate sample x basis into the coefficients, point by
+ * point, with no weighting: clear the coefficients first and fold quadrature
+ * weights into the samples. C3: interleaved triples; P3: three arrays. */
+ZYLR_API Status zylrSHTFwd_32f_C1I(const float* pX, const float* pY, const float* pZ,
+                                   const float* pSrc, int32_t N, float* pSrcDstClm,
+                                   uint32_t L, const SHState* pState);
+ZYLR_API Status zylrSHTFwd_32f_C3P3I(const float* pX, const float* pY, const float* pZ,
+                                     const float* pSrc, int32_t N,
+                                     float* const pSrcDstClm[3], uint32_t L,
+                                     const SHState* pState);
+ZYLR_API Status zylrSHTFwd_32f_P3I(const float* pX, const float* pY, const float* pZ,
+                                   const float* const pSrc[3], int32_t N,
+                                   float* const pSrcDstClm[3], uint32_t L,
+                                   const SHState* pState);
+
+/* Inverse transforms: the value at each point is the dot product of the basis
+ * there with the coefficients. */
+ZYLR_API Status zylrSHTInv_32f_C1(const float* pSrcClm, uint32_t L, const float* pX,
+                                  const float* pY, const float* pZ, float* pDst, int32_t N,
+                                  const SHState* pState);
+ZYLR_API Status zylrSHTInv_32f_P3(const float* const pSrcClm[3], uint32_t L, const float* pX,
+                                  const float* pY, const float* pZ, float* const pDst[3],
+                                  int32_t N, const SHState* pState);
+ZYLR_API Status zylrSHTInv_32f_P3C3(const float* const pSrcClm[3], uint32_t L,
+                                    const float* pX, const float* pY, const float* pZ,
+                                    float* pDst, int32_t N, const SHState* pState);
+
 /* ---- Volume resize --------------------------------------------------- */
 
 /* Each axis maps separately: source coordinate s becomes s * factor + shift
