@@ -45,30 +45,13 @@ static void GaussLegendre(int n, double* nodes, double* weights) {
   }
 }
 
-void ShDemo(void) {
+/* Projects the sky, reconstructs it between the grid points and prints the
+ * error; x, y, z, samples and values hold N_THETA * N_PHI floats. */
+static void ProjectAndReconstruct(float* x, float* y, float* z, float* samples, float* values,
+                                  const SHState* state) {
   const int n = N_THETA * N_PHI;
-  float* x = malloc(sizeof(float) * n);
-  float* y = malloc(sizeof(float) * n);
-  float* z = malloc(sizeof(float) * n);
-  float* samples = malloc(sizeof(float) * n);
-  float* values = malloc(sizeof(float) * n);
   double nodes[N_THETA], weights[N_THETA];
   float clm[SH_COEFS] = {0};
-  int32_t size = 0;
-  SHState* state = NULL;
-
-  if (zylrSHGetSize_32f(SH_ORDER, SHRecurrent, &size) == StatusOk) state = malloc((size_t)size);
-  if (!x || !y || !z || !samples || !values || !state ||
-      zylrSHInit_32f(state, SH_ORDER, SHRecurrent) != StatusOk) {
-    printf("spherical harmonics: no state\n");
-    free(state);
-    free(values);
-    free(samples);
-    free(z);
-    free(y);
-    free(x);
-    return;
-  }
 
   /* Samples on the grid, each weighted by its share of the sphere. */
   GaussLegendre(N_THETA, nodes, weights);
@@ -101,6 +84,24 @@ void ShDemo(void) {
          "DC term %.4f\n", SH_COEFS, SH_ORDER, clm[0]);
   printf("  reconstruction at %d points: largest error %.4f, relative RMS error %.4f\n", n,
          worst, sqrt(sumSq / sumRef));
+}
+
+void ShDemo(void) {
+  const size_t bytes = sizeof(float) * N_THETA * N_PHI;
+  float* x = malloc(bytes);
+  float* y = malloc(bytes);
+  float* z = malloc(bytes);
+  float* samples = malloc(bytes);
+  float* values = malloc(bytes);
+  int32_t size = 0;
+  SHState* state = NULL;
+
+  if (zylrSHGetSize_32f(SH_ORDER, SHRecurrent, &size) == StatusOk) state = malloc((size_t)size);
+  if (x && y && z && samples && values && state &&
+      zylrSHInit_32f(state, SH_ORDER, SHRecurrent) == StatusOk)
+    ProjectAndReconstruct(x, y, z, samples, values, state);
+  else
+    printf("spherical harmonics: out of memory\n");
 
   free(state);
   free(values);

@@ -101,32 +101,31 @@ inline Points Concat(const Points& a, const Points& b) {
   return p;
 }
 
+// Legendre P_n(t) and its derivative (t != +-1), by the three-term recurrence.
+inline void Legendre(int n, double t, double* p, double* dp) {
+  double p0 = 1.0, p1 = t;
+  for (int k = 2; k <= n; ++k) {
+    const double p2 = ((2 * k - 1) * t * p1 - (k - 1) * p0) / k;
+    p0 = p1;
+    p1 = p2;
+  }
+  *p = p1;
+  *dp = n * (t * p1 - p0) / (t * t - 1.0);
+}
+
 // Gauss-Legendre nodes and weights on [-1, 1] (Newton on P_n).
 inline void GaussLegendre(int n, std::vector<double>* nodes, std::vector<double>* weights) {
   nodes->assign(n, 0.0);
   weights->assign(n, 0.0);
   for (int i = 0; i < n; ++i) {
-    double t = std::cos(kPi * (i + 0.75) / (n + 0.5));
-    double dp = 0.0;
+    double t = std::cos(kPi * (i + 0.75) / (n + 0.5)), p = 0.0, dp = 1.0;
     for (int it = 0; it < 100; ++it) {
-      double p0 = 1.0, p1 = t;
-      for (int k = 2; k <= n; ++k) {
-        const double p2 = ((2 * k - 1) * t * p1 - (k - 1) * p0) / k;
-        p0 = p1;
-        p1 = p2;
-      }
-      dp = n * (t * p1 - p0) / (t * t - 1.0);
-      const double step = p1 / dp;
+      Legendre(n, t, &p, &dp);
+      const double step = p / dp;
       t -= step;
       if (std::fabs(step) < 1e-16) break;
     }
-    double p0 = 1.0, p1 = t;
-    for (int k = 2; k <= n; ++k) {
-      const double p2 = ((2 * k - 1) * t * p1 - (k - 1) * p0) / k;
-      p0 = p1;
-      p1 = p2;
-    }
-    dp = n * (t * p1 - p0) / (t * t - 1.0);
+    Legendre(n, t, &p, &dp);
     (*nodes)[i] = t;
     (*weights)[i] = 2.0 / ((1.0 - t * t) * dp * dp);
   }
