@@ -74,17 +74,25 @@ double Bilinear(const Axis& ax, const Axis& ay, int32_t kx, int32_t ky, int32_t 
          y.w1 * (x.w0 * sample(x.t0, y.t1) + x.w1 * sample(x.t1, y.t1));
 }
 
+// Clamped taps of destination position d of an axis, without tables.
+inline Taps TapsAt(double factor, double shift, int32_t d, int32_t size) {
+  const double c = (d + 0.5) / factor - shift / factor - 0.5;
+  const double fl = std::floor(c);
+  const int32_t i = int32_t(fl);
+  return {std::clamp(i, 0, size - 1), std::clamp(i + 1, 0, size - 1), 1 - (c - fl), c - fl};
+}
+
 // Trilinear value at destination voxel (x, y, z) of a resize with the given
 // factors and shifts of a source of w x h x d voxels; sample(x, y, z).
 template <class F>
 double Trilinear(const double factor[3], const double shift[3], int32_t x, int32_t y, int32_t z,
                  int32_t w, int32_t h, int32_t d, F sample) {
-  const Axis ax = MakeAxis(factor[0], shift[0], x, 1, w);
-  const Axis ay = MakeAxis(factor[1], shift[1], y, 1, h);
-  const Axis az = MakeAxis(factor[2], shift[2], z, 1, d);
-  const Taps tz = TapsOf(az, 0, d);
+  const Taps tx = TapsAt(factor[0], shift[0], x, w);
+  const Taps ty = TapsAt(factor[1], shift[1], y, h);
+  const Taps tz = TapsAt(factor[2], shift[2], z, d);
   auto plane = [&](int32_t p) {
-    return Bilinear(ax, ay, 0, 0, w, h, [&](int32_t c, int32_t r) { return sample(c, r, p); });
+    return ty.w0 * (tx.w0 * sample(tx.t0, ty.t0, p) + tx.w1 * sample(tx.t1, ty.t0, p)) +
+           ty.w1 * (tx.w0 * sample(tx.t0, ty.t1, p) + tx.w1 * sample(tx.t1, ty.t1, p));
   };
   return tz.w0 * plane(tz.t0) + tz.w1 * plane(tz.t1);
 }
