@@ -1,6 +1,7 @@
 // Forward (accumulating) and inverse spherical-harmonic transforms, one or
-// three channels. The basis is evaluated four points at a time into a scratch
-// block (the same values as one point at a time) and then combined point by
+// three channels. The basis is evaluated sixteen points at a time into a
+// scratch block (the same values as one point at a time; the recurrence
+// kernel broadcasts its tables once per block) and then combined point by
 // point, in point order, with the signal helpers.
 #include <cstddef>
 #include <cstdint>
@@ -12,7 +13,7 @@
 
 namespace {
 
-constexpr int32_t kBlockPoints = 4;
+constexpr int32_t kBlockPoints = 16;  // 16 KB of scratch
 // Scratch stride per point: the largest basis, so every point's run starts on
 // a 16-byte boundary and the helpers see the same alignment for every point.
 constexpr ptrdiff_t kRun = (SHMaxOrder + 1) * (SHMaxOrder + 1);
