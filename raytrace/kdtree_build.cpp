@@ -4,6 +4,7 @@
 
 #include "frame/memory.h"
 #include "raytrace/kdtree_format.h"
+#include "raytrace/sah_build.h"
 
 namespace {
 
@@ -49,8 +50,9 @@ extern "C" ZYLR_API Status zylrKDTreeBuildAlloc(KDNode** ppTree, const float* ve
     if (params->alpha < 0.0f) return StatusBadBuildParameter;
     if (params->alpha > 1.0f) return StatusBadBuildParameter;
     if (BelowSAHMemoryFloor(params->memLimitMB)) return StatusNoMemory;
-    // Surface-area-heuristic build: not in the library yet.
-    return StatusBadAlgorithm;
+    const uint32_t limitBytes = static_cast<uint32_t>(params->memLimitMB) << 20;
+    return ownKDTBldPSAH_ML(vertices, triangles, nVert, nTri, ppTree, pTreeSize, params->alpha,
+                            params->maxDepth, limitBytes, params->clipBox);
   }
   return StatusBadAlgorithm;
 }
