@@ -2,6 +2,7 @@
 // word, whole-triangle patches, and triangles clipped to the caller's box.
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
 #include "raytrace/sah_build.h"
 #include "raytrace/sah_polygon.h"

@@ -12,9 +12,9 @@
 
 namespace {
 
-// A request that the surface-area-heuristic build would accept reaches the
-// end of the entry's checks; until that build is in, the entry answers this.
-constexpr Status kSAHPastEntry = StatusBadAlgorithm;
+// A request that passes the entry reaches the surface-area-heuristic build,
+// whose own need (32 MiB + 244 bytes and more) refuses every 32 MiB limit.
+constexpr Status kSAHPastEntry = StatusNoMemory;
 
 class KDTreeBuild : public ::testing::Test {
  protected:
