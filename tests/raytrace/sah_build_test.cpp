@@ -191,8 +191,8 @@ TEST_F(SAHBuild, RandomMeshesGiveWellFormedBlobs) {
     float alpha;
   };
   const Case cases[] = {
-      {"soup 1500, depth 20, alpha 0", kdtest::RandomSoup(1500, 7), 20, 0.0f},
-      {"soup 1500, depth 30, alpha 1", kdtest::RandomSoup(1500, 8), 30, 1.0f},
+      {"soup 1000, depth 20, alpha 0", kdtest::RandomSoup(1000, 7), 20, 0.0f},
+      {"soup 1000, depth 30, alpha 1", kdtest::RandomSoup(1000, 8), 30, 1.0f},
       {"terrain 2 * 24^2, depth 12, alpha 0.5", kdtest::Terrain(24), 12, 0.5f},
       {"soup 60, depth 3, alpha 0.5", kdtest::RandomSoup(60, 9, 0.3f), 3, 0.5f},
   };

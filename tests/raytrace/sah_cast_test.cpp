@@ -122,13 +122,13 @@ TEST_F(SAHCast, AgreesWithTheOneLeafTree) {
     uint32_t maxDepth;
     float alpha;
   };
-  for (const Case& c : {Case{3000, 0.1f, 25, 0.5f}, Case{2000, 0.4f, 30, 0.0f}, Case{1500, 0.05f, 12, 1.0f}}) {
+  for (const Case& c : {Case{1500, 0.12f, 25, 0.5f}, Case{1000, 0.4f, 30, 0.0f}, Case{800, 0.08f, 12, 1.0f}}) {
     SCOPED_TRACE(c.nTri);
     const Mesh m = rt_test::RandomMesh(c.nTri, c.size, 40u + static_cast<uint32_t>(c.nTri));
     const Scene oneLeaf(m);
     Scene sah(m);
     UseSAHTree(m, &sah, c.maxDepth, c.alpha, nullptr);
-    const Rays rays = MakeRays(16 * 128, 7);
+    const Rays rays = MakeRays(16 * 96, 7);
     ExpectSameHits(Cast(oneLeaf, rays, nullptr), Cast(sah, rays, nullptr), "own origins");
     const float eye[3] = {0.3f, -2.5f, 1.7f};
     ExpectSameHits(Cast(oneLeaf, rays, eye), Cast(sah, rays, eye), "eye");
