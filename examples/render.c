@@ -1,5 +1,5 @@
 /* Ray-traced spheres on a ground plane: the mesh is built here, then a
- * one-leaf KD tree, the per-triangle records, the scene box and the flat
+ * surface-area-heuristic KD tree, the per-triangle records, the scene box and the flat
  * normals are prepared and the whole image is cast as one block of eye rays,
  * followed by one block of shadow segments towards the light. */
 #include "render.h"
@@ -117,7 +117,8 @@ int RenderDemo(const char* path) {
   int32_t* ints = malloc(sizeof(int32_t) * 3 * (size_t)n);
   unsigned char* rgb = malloc((size_t)n * 3);
   BoundBox box;
-  const KDBuildParams params = {KDBuildSimple, 0, 0.0f, 0, NULL};
+  /* A small mesh needs 81 MiB of build budget; give it some room. */
+  const KDBuildParams params = {KDBuildSAH, 30, 0.5f, 128, NULL};
   if (!m.object || !accel || !normals || !planes || !ints || !rgb) goto done;
   if (zylrKDTreeBuildAlloc(&tree, m.vertices, m.triangles, m.nVert, m.nTri, &treeSize, &params) !=
       StatusOk)
