@@ -27,7 +27,7 @@ void DirectPointsSse2(const float* x, const float* y, const float* z, int32_t n,
 
 void BandPointsScalar(const float* x, const float* y, const float* z, int32_t n, float* dst,
                       uint32_t L) {
-  const DirectBandFn<ScalarLanes> band = kDirectBands<ScalarLanes>[L];
+  const DirectBand<ScalarLanes> band = kDirectBands<ScalarLanes>[L];
   const ptrdiff_t width = 2 * static_cast<ptrdiff_t>(L) + 1;
   DirectPowers<ScalarLanes> p;
   for (int32_t i = 0; i < n; ++i) {
@@ -38,7 +38,7 @@ void BandPointsScalar(const float* x, const float* y, const float* z, int32_t n,
 
 void BandPointsSse2(const float* x, const float* y, const float* z, int32_t n, float* dst,
                     uint32_t L) {
-  const DirectBandFn<Sse2Lanes> band = kDirectBands<Sse2Lanes>[L];
+  const DirectBand<Sse2Lanes> band = kDirectBands<Sse2Lanes>[L];
   const ptrdiff_t width = 2 * static_cast<ptrdiff_t>(L) + 1;
   DirectPowers<Sse2Lanes> p;
   Float4 vals[2 * SHMaxOrder + 1];

@@ -61,22 +61,32 @@ struct DirectPowers {
 };
 
 template <class Ln>
-void DirectBand0(const DirectPowers<Ln>&, typename Ln::Out* y) {
+void DirectBand0(const DirectPowers<Ln>&, const double (*)[2], typename Ln::Out* y) {
   y[0] = Ln::Narrow(typename Ln::Real(static_cast<double>(Y00())));
 }
 
 #include "sh/direct_bands.inc"
 
-// One band: writes y[0 .. 2l] = Y(l, -l) .. Y(l, l) from powers up to order l.
+// One band: writes y[0 .. 2l] = Y(l, -l) .. Y(l, l) from powers up to order l,
+// with the band's constant table k.
 template <class Ln>
-using DirectBandFn = void (*)(const DirectPowers<Ln>&, typename Ln::Out*);
+using DirectBandFn = void (*)(const DirectPowers<Ln>&, const double (*k)[2], typename Ln::Out*);
 
 template <class Ln>
-constexpr DirectBandFn<Ln> kDirectBands[] = {
-    &DirectBand0<Ln>,  &DirectBand1<Ln>,  &DirectBand2<Ln>,  &DirectBand3<Ln>,
-    &DirectBand4<Ln>,  &DirectBand5<Ln>,  &DirectBand6<Ln>,  &DirectBand7<Ln>,
-    &DirectBand8<Ln>,  &DirectBand9<Ln>,  &DirectBand10<Ln>, &DirectBand11<Ln>,
-    &DirectBand12<Ln>, &DirectBand13<Ln>, &DirectBand14<Ln>, &DirectBand15<Ln>};
+struct DirectBand {
+  DirectBandFn<Ln> run;
+  const double (*constants)[2];
+  void operator()(const DirectPowers<Ln>& p, typename Ln::Out* y) const { run(p, constants, y); }
+};
+
+template <class Ln>
+constexpr DirectBand<Ln> kDirectBands[] = {
+    {&DirectBand0<Ln>, nullptr},     {&DirectBand1<Ln>, kBand1},   {&DirectBand2<Ln>, kBand2},
+    {&DirectBand3<Ln>, kBand3},      {&DirectBand4<Ln>, kBand4},   {&DirectBand5<Ln>, kBand5},
+    {&DirectBand6<Ln>, kBand6},      {&DirectBand7<Ln>, kBand7},   {&DirectBand8<Ln>, kBand8},
+    {&DirectBand9<Ln>, kBand9},      {&DirectBand10<Ln>, kBand10}, {&DirectBand11<Ln>, kBand11},
+    {&DirectBand12<Ln>, kBand12},    {&DirectBand13<Ln>, kBand13}, {&DirectBand14<Ln>, kBand14},
+    {&DirectBand15<Ln>, kBand15}};
 static_assert(sizeof(kDirectBands<ScalarLanes>) / sizeof(kDirectBands<ScalarLanes>[0]) ==
                   SHMaxOrder + 1,
               "one band function per order");

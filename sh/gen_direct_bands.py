@@ -15,7 +15,9 @@ K(l, m) = sqrt((2l + 1) / (4 pi) (l - m)! / (l + m)!). The normalisation is
 folded into each coefficient of Q, computed here to 40 digits and rounded
 once to double. Q runs by Horner in w = z^2 (its terms share the parity of
 l - m); an odd Q takes its last factor z through z Re, z Im of the powers.
-Each constant is stored twice, as the two lanes of an SSE2 register.
+Each constant is stored twice, as the two lanes of an SSE2 register, and the
+table reaches the code as an argument, so that the compiler loads each pair
+as it stands instead of rebuilding it from a scalar.
 """
 from decimal import Decimal, getcontext
 from fractions import Fraction
@@ -63,7 +65,7 @@ class Band:
 
     def const(self, value):
         self.consts.append(literal(value))
-        return f"Ln::Load(kBand{self.l}[{len(self.consts) - 1}])"
+        return f"Ln::Load(k[{len(self.consts) - 1}])"
 
     def poly(self, m):
         """Q(l, m) with the normalisation folded in, by Horner in w = z^2,
@@ -96,7 +98,7 @@ class Band:
         table.append("};")
         head = [f"// Band {l}: y[{l} + m] = Y({l}, m), m = -{l} .. {l}."]
         fn = ["template <class Ln>",
-              f"void DirectBand{l}(const DirectPowers<Ln>& p, typename Ln::Out* y) {{",
+              f"void DirectBand{l}(const DirectPowers<Ln>& p, const double (*k)[2], typename Ln::Out* y) {{",
               "  using R = typename Ln::Real;"] + body + ["}"]
         return "\n".join(head + table + fn)
 
