@@ -189,6 +189,116 @@ ZYLR_API Status zylrIntersectAnySO_32f(const float point[3], const float* const 
                                        int32_t* occluder, int32_t* mask, int width, int height,
                                        const IntersectScene* scene);
 
+/* Per-ray shading helpers.
+ * Planar arrays of len elements, one per ray (RayBlock); a P3 argument is an
+ * array of three plane pointers x, y, z; a mask (RayMask) value below zero marks
+ * an inactive element. Single points (org, dX, dY, light, p, k) are three
+ * floats shared by all elements. Checks: the listed pointers for null, in
+ * order (StatusNullPointer, nothing written); then len < 1 writes nothing and
+ * returns StatusOk. The plane pointers inside a P3 argument and the single
+ * points are not checked. Each helper has a scalar path and a four-wide path,
+ * taken when the streamed planes are 16-byte aligned and len is a multiple of 4
+ * (per helper below); they give the same results except where noted. */
+
+/* srcDst[c] += k[c] * src2[c] * src1 at active elements; inactive ones are kept.
+ * Scalar path ((k*src2)*src1) + srcDst, four-wide path ((src2*src1)*k) + srcDst:
+ * the two may differ in the last bit. Checks: src1, src2, mask, srcDst. */
+ZYLR_API Status zylrAddMulMul_32f_AC1P3IM(const float k[3], const float* src1,
+                                          const float* const* src2, const int32_t* mask,
+                                          float* const* srcDst, int32_t len);
+
+/* Eye-ray directions of a width x height block, element j*width + i:
+ * dir[c] = (dY[c]*(j + q*s) + org[c]) + dX[c]*(i + p*r). When width is a
+ * multiple of 4 a row base is advanced by dY per row instead: the same grid,
+ * but the last bits may differ and the difference grows with the row count.
+ * Checks: dir. */
+ZYLR_API Status zylrCastEye_32f(const float org[3], const float dX[3], const float dY[3],
+                                int32_t p, int32_t q, int32_t r, int32_t s, float* const* dir,
+                                int32_t width, int32_t height);
+
+/* refl = inc - norm * 2(inc.norm); 0 at inactive elements. The dot product is
+ * summed (y + z) + x on the scalar path and (x + y) + z on the four-wide path
+ * (len a multiple of 4). Checks: inc, mask, norm, refl. */
+ZYLR_API Status zylrCastReflectionRay_32f(const float* const* inc, const int32_t* mask,
+                                          const float* const* norm, float* const* refl,
+                                          int32_t len);
+
+/* Shadow segments from light to the hit points: h = (hit - light).norm, zero
+ * below pi/1800 in size; where the mask is >= 0 and dotIn*h > 0: dotRay = |h|
+ * and dir = hit - light (unnormalised, for zylrIntersectAnySO_32f). Every
+ * other element gets dotRay = 0 and dir = 0; the mask becomes -1 where it was
+ * >= 0. The first len - len%4 elements go four at a time, and there an element
+ * that came in with a negative mask also leaves with -1; the last len%4 keep
+ * their negative value. Checks: dotIn, norm, hit, mask, dir, dotRay. */
+ZYLR_API Status zylrCastShadowSO_32f(const float light[3], const float* dotIn,
+                                     const float* const* norm, const float* const* hit,
+                                     int32_t* mask, float* dotRay, float* const* dir,
+                                     int32_t len);
+
+/* out = distance from p if it is >= 1, else 1.0; 1.0 at inactive elements.
+ * A NaN distance gives NaN on the scalar path and 1.0 on the four-wide path.
+ * Checks: pts, mask, out. */
+ZYLR_API Status zylrDistAttenuationSO_32f_M(const float p[3], const float* const* pts,
+                                            const int32_t* mask, float* out, int32_t len);
+
+/* srcDst /= src at active elements, 0 at inactive ones. A zero divisor makes a
+ * positive srcDst +inf, a negative one -inf and a zero or NaN srcDst the NaN
+ * with bits 0xFFC00000; the call then returns StatusDivisionByZero after all
+ * elements are written. Scalar only. Checks: src, mask, srcDst. */
+ZYLR_API Status zylrDiv_32f_C1IM(const float* src, const int32_t* mask, float* srcDst,
+                                 int32_t len);
+
+/* dst = (a.x*b.x + a.y*b.y) + a.z*b.z; 0 at inactive elements.
+ * Checks: a, b, mask, dst. */
+ZYLR_API Status zylrDot_32f_P3C1M(const float* const* a, const float* const* b,
+                                  const int32_t* mask, float* dst, int32_t len);
+
+/* d = v.n; where d > 0 the normal n is negated and dot = -d, else dot = d, so
+ * every active normal faces against v. Inactive: dot = 0, n kept.
+ * Checks: v, mask, n, dot. */
+ZYLR_API Status zylrDotChangeNorm_32f_IM(const float* const* v, const int32_t* mask,
+                                         float* const* n, float* dot, int32_t len);
+
+/* out[c] = org[c] + dir[c]*eps*dist, one origin per ray; 0 at inactive elements.
+ * Scalar path ((dir*eps)*dist) + org, four-wide ((dir*dist)*eps) + org: the
+ * last bit may differ. Checks: dist, mask, dir, out, org. */
+ZYLR_API Status zylrHitPoint3DEpsM0_32f_M(const float* const* org, const float* const* dir,
+                                          const float* dist, const int32_t* mask,
+                                          float* const* out, int32_t len, float eps);
+
+/* As zylrHitPoint3DEpsM0_32f_M with one shared origin.
+ * Checks: dist, mask, dir, out. */
+ZYLR_API Status zylrHitPoint3DEpsS0_32f_M(const float org[3], const float* const* dir,
+                                          const float* dist, const int32_t* mask,
+                                          float* const* out, int32_t len, float eps);
+
+/* srcDst = (srcDst*src)*m with m = 1 at active and 0 at inactive elements, so an
+ * inactive element becomes a zero with the sign of the product (NaN when the
+ * product is infinite or NaN). Checks: src, mask, srcDst. */
+ZYLR_API Status zylrMul_32f_C1IM(const float* src, const int32_t* mask, float* srcDst,
+                                 int32_t len);
+
+/* srcDst[c] = srcDst[c]*src; inactive elements as zylrMul_32f_C1IM, except on
+ * the four-wide path (src, mask and the three planes aligned, len a multiple
+ * of 4), which writes +0.0 there. Checks: src, mask, srcDst. */
+ZYLR_API Status zylrMul_32f_C1P3IM(const float* src, const int32_t* mask, float* const* srcDst,
+                                   int32_t len);
+
+/* out[c] = trnglNorm[3t + c] for t = trngl >= 0, copied bit for bit; 0 where
+ * t < 0 (no hit). Checks: trnglNorm, trngl, out. */
+ZYLR_API Status zylrSurfFlatNormal_32f(const float* trnglNorm, const int32_t* trngl,
+                                       float* const* out, int32_t len);
+
+/* Unit normal interpolated at the hit: w0 = hit[0], w1 = hit[1], w2 = 1-w0-w1
+ * weigh the vertex normals numbered normIndex[t*indexStride + 0, 1, 2] of
+ * triangle t = trngl; (0, 0, 0) where t < 0 or the squared length is below
+ * FLT_EPSILON. The four-wide path normalises with a reciprocal square-root
+ * estimate and one Newton step (last-bit differences) and also gives (0, 0, 0)
+ * at a squared length of exactly FLT_EPSILON or NaN. Checks: vertNorm,
+ * normIndex, trngl, hit, out. */
+ZYLR_API Status zylrSurfSmoothNormal_32f(const float* vertNorm, const int32_t* normIndex,
+                                         const int32_t* trngl, const float* const* hit,
+                                         float* const* out, int32_t len, int32_t indexStride);
 
 /* ---- Spherical harmonics --------------------------------------------- */
 
