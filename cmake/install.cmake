@@ -15,5 +15,8 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/zylrConfigVersion.cmake
 install(FILES ${PROJECT_BINARY_DIR}/zylrConfig.cmake ${PROJECT_BINARY_DIR}/zylrConfigVersion.cmake
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/zylr)
 
+# Relocatable: the prefix is found from where the .pc file is installed.
+file(RELATIVE_PATH ZYLR_PC_TO_PREFIX /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
+string(REGEX REPLACE "/$" "" ZYLR_PC_TO_PREFIX "${ZYLR_PC_TO_PREFIX}")
 configure_file(${PROJECT_SOURCE_DIR}/cmake/zylr.pc.in ${PROJECT_BINARY_DIR}/zylr.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/zylr.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
