@@ -86,26 +86,7 @@ extern "C" ZYLR_API Status zylrResize_16u_C1V(const uint16_t* pSrc, VolumeSize s
                       pBuffer);
 }
 
-// Serial for now: the whole clipped range in one run of the worker.
-extern "C" ZYLR_API Status zylrResize_32f_C1V(const float* pSrc, VolumeSize srcSize,
-                                              int32_t srcStep, int32_t srcPlaneStep,
-                                              Cuboid srcVoi, float* pDst, int32_t dstStep,
-                                              int32_t dstPlaneStep, Cuboid dstVoi, double xFactor,
-                                              double yFactor, double zFactor, double xShift,
-                                              double yShift, double zShift, int32_t interpolation,
-                                              uint8_t* pBuffer) {
-  ResizeContext ctx;
-  const Status status =
-      ownrPreludeToResize(pSrc, srcSize, srcVoi, pDst, dstVoi, xFactor, yFactor, zFactor, xShift,
-                          yShift, zShift, interpolation, pBuffer, &ctx);
-  if (status != StatusOk) return status;
-  return ownrResize_32f_C1V(pSrc, srcSize.width, srcSize.height, srcSize.depth,
-                            ResizeElementStep<float>(srcStep), ResizeElementStep<float>(srcPlaneStep),
-                            pDst, ResizeElementStep<float>(dstStep),
-                            ResizeElementStep<float>(dstPlaneStep), ctx.x0, ctx.y0, ctx.z0,
-                            ctx.width, ctx.height, ctx.depth, ctx.invX, ctx.invY, ctx.invZ,
-                            ctx.offX, ctx.offY, ctx.offZ, interpolation, pBuffer);
-}
+// zylrResize_32f_C1V, which may divide its planes among threads: resize_parallel.cpp.
 
 extern "C" ZYLR_API Status zylrResize_8u_C1PV(const uint8_t* const pSrc[], VolumeSize srcSize,
                                               int32_t srcStep, Cuboid srcVoi,

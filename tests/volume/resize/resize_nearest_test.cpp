@@ -345,8 +345,6 @@ TYPED_TEST(NearestResize, FailuresWriteNothing) {
       {{voi, region, {2, 2, 2}, {0, nan, 0}, 1}, StatusEmptyResult},
       {{voi, region, {2, 2, 2}, {0, 0, 1e20}, 1}, StatusEmptyResult},
       {{voi, {9, 0, 0, 8, 8, 8}, {2, 2, 2}, {0, 0, 0}, 1}, StatusEmptyResult},
-      // Modes still to come pass the prelude and write nothing.
-      {{voi, region, {2, 2, 2}, {0, 0, 0}, InterCatmullRom}, StatusBadInterpolation},
   };
   for (const Case& c : cases) {
     for (bool planeArray : {false, true}) {

@@ -1,0 +1,92 @@
+// The packed 32f resize on several threads: the division rules, and the same
+// voxels as one thread for every mode, thread count and region size around
+// the fork threshold.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "core/zylcore.h"
+#include "tests/volume/resize/resize_harness.h"
+#include "volume/resize/resize_parallel.h"
+
+namespace {
+
+using resize_test::ResizeArgs;
+using resize_test::TestVolume;
+
+TEST(ResizeParallel, ForksOnlyForExtentsOfSixteenAndSeveralThreads) {
+  EXPECT_TRUE(ResizeRunsInParallel(16, 16, 16, 2));
+  EXPECT_FALSE(ResizeRunsInParallel(15, 100, 100, 8));
+  EXPECT_FALSE(ResizeRunsInParallel(100, 15, 100, 8));
+  EXPECT_FALSE(ResizeRunsInParallel(100, 100, 15, 8));
+  EXPECT_FALSE(ResizeRunsInParallel(100, 100, 100, 1));
+}
+
+TEST(ResizeParallel, RunsAreContiguousWithTheRemainderLast) {
+  const int32_t want[4][2] = {{0, 4}, {4, 4}, {8, 4}, {12, 5}};
+  for (int t = 0; t < 4; ++t) {
+    const ResizePlaneRun r = ResizeRunOf(17, 4, t);
+    EXPECT_EQ(want[t][0], r.start);
+    EXPECT_EQ(want[t][1], r.count);
+  }
+  for (int t = 0; t < 19; ++t) EXPECT_EQ(0, ResizeRunOf(16, 20, t).count);
+  EXPECT_EQ(0, ResizeRunOf(16, 20, 19).start);
+  EXPECT_EQ(16, ResizeRunOf(16, 20, 19).count);
+}
+
+TEST(ResizeParallel, SliceOffsetsAre64BitProducts) {
+  // 16 slices of 200 MB: t * bufSize passes 2^31 long before the last slice.
+  const int64_t bufSize = int64_t(200) * 1000 * 1000 * 16;
+  EXPECT_EQ(int64_t(200) * 1000 * 1000 * 15, ResizeSliceOffset(bufSize, 16, 15));
+  EXPECT_EQ(bufSize * 7 / 9, ResizeSliceOffset(bufSize, 9, 7));
+  EXPECT_EQ(0, ResizeSliceOffset(bufSize, 3, 0));
+}
+
+void FillRandom(TestVolume<float>& v, uint32_t seed) {
+  std::mt19937 rng(seed);
+  for (int z = 0; z < v.depth(); ++z)
+    for (int y = 0; y < v.height(); ++y)
+      for (int x = 0; x < v.width(); ++x)
+        v.at(x, y, z) = std::uniform_real_distribution<float>(-100.0f, 100.0f)(rng);
+}
+
+// One resize under the configured thread count into a fresh destination with
+// a guarded buffer sized by the query under the same count.
+std::vector<uint8_t> RunWithThreads(TestVolume<float>& src, const ResizeArgs& a, int threads) {
+  zylSetNumThreads(threads);
+  const Cuboid& dv = a.dstVoi;
+  TestVolume<float> dst(dv.x + dv.width + 1, dv.y + dv.height + 1, dv.z + dv.depth + 1, 1, 2);
+  int32_t size = 0;
+  EXPECT_EQ(StatusOk, zylrResizeGetBufSize(a.srcVoi, a.dstVoi, 1, a.interpolation, &size));
+  testing_support::Guarded<uint8_t> buf(size_t(size), 5);
+  EXPECT_EQ(StatusOk, resize_test::Resize(false, src, dst, a, buf.data()));
+  EXPECT_TRUE(buf.GuardsIntact()) << threads << " threads: slice overrun";
+  EXPECT_TRUE(dst.memory().GuardsIntact());
+  return dst.memory().Snapshot();
+}
+
+TEST(ResizeParallel, EveryThreadCountGivesTheSerialVoxels) {
+  TestVolume<float> src(11, 10, 9);
+  FillRandom(src, 41);
+  const int modes[] = {InterNearest, InterLinear, InterCubic, InterBSpline, InterCatmullRom,
+                       InterBCCubic};
+  for (int extent : {15, 16, 19}) {
+    for (int mode : modes) {
+      // z factor 1.7: nearest repeats planes across run boundaries.
+      const ResizeArgs a{{0, 0, 0, 11, 10, 9},
+                         {0, 0, 0, extent, extent, extent},
+                         {extent / 11.0, extent / 10.0, 1.7},
+                         {0, 0, 0.1},
+                         mode};
+      const std::vector<uint8_t> serial = RunWithThreads(src, a, 1);
+      for (int threads : {2, 3, 8, 16})
+        ASSERT_EQ(serial, RunWithThreads(src, a, threads)) << "extent " << extent << " mode " << mode
+                                                << " threads " << threads;
+    }
+  }
+  zylSetNumThreads(0);
+}
+
+}  // namespace
