@@ -137,7 +137,7 @@ TYPED_TEST(CubicKernels, RowKernelVectorEqualsScalarAndDouble) {
   std::mt19937 rng(11);
   const int W = 40;
   for (int n = 0; n <= 9; ++n) {
-    Guarded<T> row(W, 1);
+    Guarded<T> row(W, sizeof(T));  // one element past a boundary
     for (int x = 0; x < W; ++x) row[x] = RandomSample<T>(rng);
     std::vector<int32_t> xIdx(n);
     for (auto& x : xIdx) x = 1 + int32_t(rng() % (W - 3));
@@ -211,7 +211,7 @@ TYPED_TEST(CubicKernels, DepthBlendVectorEqualsScalarAndRoundsAndSaturates) {
                                                      1.2f * float(hi > 1e6 ? 1000 : hi))(rng);
     const CubicWeights w = RandomWeights(rng, 1, kModes[n % 4])[0];
     const int dstStep = n + 3;
-    Guarded<T> a(dstStep * rows, 1, 0x11), b(dstStep * rows, 1, 0x11);
+    Guarded<T> a(dstStep * rows, sizeof(T), 0x11), b(dstStep * rows, sizeof(T), 0x11);
     DepCubicScalar<T>(a.data(), dstStep, n, rows, &w, p[0].data(), p[1].data(), p[2].data(),
                       p[3].data(), S);
     DepCubicSse2<T>(b.data(), dstStep, n, rows, &w, p[0].data(), p[1].data(), p[2].data(),
