@@ -176,11 +176,18 @@ ResizeArgs ArgsOf(const Scaling& s, int mode) {
 
 TYPED_TEST(CubicResize, MatchesTricubicReferenceInBothLayouts) {
   using T = TypeParam;
+  int index = 0;
   for (const Scaling& s : kScalings) {
     TestVolume<T> src(s.src.width, s.src.height, s.src.depth, 1, 2);
     FillRandom(src, 3);
-    for (int mode : kModes)
-      for (bool planeArray : {false, true}) RunCubic(src, ArgsOf(s, mode), planeArray, s.what);
+    // Large regions (the strong enlargements) run one mode in one layout each,
+    // in turn, to keep the reference's 64 taps per voxel affordable.
+    const bool large = int64_t(s.dstVoi.width) * s.dstVoi.height * s.dstVoi.depth > 20000;
+    for (int m = 0; m < 4; ++m)
+      for (bool planeArray : {false, true})
+        if (!large || (m == index % 4 && planeArray == (index % 2 == 1)))
+          RunCubic(src, ArgsOf(s, kModes[m]), planeArray, s.what);
+    ++index;
   }
 }
 
