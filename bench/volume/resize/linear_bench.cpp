@@ -8,24 +8,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "bench/volume/resize/bench_volumes.h"
 #include "core/zylcore.h"
 #include "zylr.h"
 
 namespace {
 
-template <class T>
-std::vector<T> RandomVolume(int n) {
-  std::vector<T> v(size_t(n) * n * n);
-  uint32_t s = 12345;
-  for (T& x : v) {
-    s = s * 1664525u + 1013904223u;
-    if constexpr (std::is_same_v<T, float>)
-      x = float(s >> 8) * (1.0f / 65536.0f);
-    else
-      x = T(s >> 16);
-  }
-  return v;
-}
+using resize_bench::RandomVolume;
 
 Status Call(const uint8_t* s, VolumeSize ss, int st, int sp, Cuboid sv, uint8_t* d, int dt, int dp,
             Cuboid dv, double f, uint8_t* buf) {

@@ -9,20 +9,13 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/volume/resize/bench_volumes.h"
 #include "core/zylcore.h"
 #include "zylr.h"
 
 namespace {
 
-std::vector<float> RandomVolume(int n) {
-  std::vector<float> v(size_t(n) * n * n);
-  uint32_t s = 12345;
-  for (float& x : v) {
-    s = s * 1664525u + 1013904223u;
-    x = float(s >> 8) * (1.0f / 65536.0f);
-  }
-  return v;
-}
+using resize_bench::RandomVolume;
 
 int ThreadsOf(int64_t arg) { return arg > 0 ? int(arg) : omp_get_num_procs(); }
 
@@ -31,7 +24,7 @@ void BM_Resize32fThreads(benchmark::State& state) {
   const int mode = int(state.range(1));
   const int n = 256, m = 384;
   zylSetNumThreads(threads);
-  const std::vector<float> src = RandomVolume(n);
+  const std::vector<float> src = RandomVolume<float>(n);
   std::vector<float> dst(size_t(m) * m * m);
   const Cuboid sv{0, 0, 0, n, n, n}, dv{0, 0, 0, m, m, m};
   int32_t size = 0;

@@ -13,6 +13,7 @@
 
 #include "tests/support/guarded.h"
 #include "tests/volume/resize/cubic_reference.h"
+#include "tests/volume/resize/resize_checks.h"
 #include "volume/resize/cubic_kernels.h"
 
 using testing_support::Guarded;
@@ -109,13 +110,7 @@ TEST(CubicWeights, CountZeroWritesNothing) {
 
 // ---- Row, column and depth kernels ----------------------------------------------
 
-template <class T>
-T RandomSample(std::mt19937& rng) {
-  if constexpr (std::is_same_v<T, float>)
-    return std::uniform_real_distribution<float>(-1000.0f, 1000.0f)(rng);
-  else
-    return T(rng());
-}
+using resize_test::RandomSample;
 
 template <class T>
 class CubicKernels : public ::testing::Test {};

@@ -45,22 +45,6 @@ inline void Weights(int32_t mode, double f, double w[4]) {
   }
 }
 
-struct Axis {
-  std::vector<int32_t> i;
-  std::vector<double> f;
-};
-
-inline Axis MakeAxis(double factor, double shift, int32_t a0, int32_t n) {
-  Axis a;
-  for (int32_t k = 0; k < n; ++k) {
-    const double c = (a0 + k + 0.5) / factor - shift / factor - 0.5;
-    const double fl = std::floor(c);
-    a.i.push_back(int32_t(fl));
-    a.f.push_back(c - fl);
-  }
-  return a;
-}
-
 // Tricubic value at destination voxel (x, y, z); sample(x, y, z) of a source of
 // w x h x d voxels.
 template <class F>

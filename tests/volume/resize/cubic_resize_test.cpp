@@ -12,38 +12,18 @@
 
 #include "core/zylcore.h"
 #include "tests/volume/resize/cubic_reference.h"
+#include "tests/volume/resize/resize_checks.h"
 #include "tests/volume/resize/resize_harness.h"
 
 namespace {
 
-using resize_test::Range;
+using resize_test::FillRandom;
+using resize_test::Ranges;
 using resize_test::ResizeArgs;
 using resize_test::TestVolume;
-using resize_test::WrittenRange;
+using resize_test::WrittenRanges;
 
 constexpr int kModes[] = {InterCubic, InterBSpline, InterCatmullRom, InterBCCubic};
-
-template <class T>
-void FillRandom(TestVolume<T>& v, uint32_t seed) {
-  std::mt19937 rng(seed);
-  for (int z = 0; z < v.depth(); ++z)
-    for (int y = 0; y < v.height(); ++y)
-      for (int x = 0; x < v.width(); ++x) {
-        if constexpr (std::is_same_v<T, float>)
-          v.at(x, y, z) = std::uniform_real_distribution<float>(-1000.0f, 1000.0f)(rng);
-        else
-          v.at(x, y, z) = T(rng());
-      }
-}
-
-template <class T>
-double MaxAbs(const TestVolume<T>& v) {
-  double m = 0;
-  for (int z = 0; z < v.depth(); ++z)
-    for (int y = 0; y < v.height(); ++y)
-      for (int x = 0; x < v.width(); ++x) m = std::max(m, std::fabs(double(v.at(x, y, z))));
-  return m;
-}
 
 // Allowed distance from the reference: one level for 8u and 16u (after the
 // reference is saturated to the type's range); for 32f a few units in the
@@ -60,58 +40,16 @@ double Saturated(double v) {
   return std::clamp(v, 0.0, double(std::numeric_limits<T>::max()));
 }
 
-struct Ranges {
-  Range x, y, z;
-  bool empty() const { return x.lo >= x.hi || y.lo >= y.hi || z.lo >= z.hi; }
-};
-
-template <class T>
-Ranges WrittenRanges(const TestVolume<T>& src, const ResizeArgs& a) {
-  const Cuboid& v = a.srcVoi;
-  const Cuboid& d = a.dstVoi;
-  return {WrittenRange(src.width(), v.x, v.width, d.x, d.width, a.factor[0], a.shift[0]),
-          WrittenRange(src.height(), v.y, v.height, d.y, d.height, a.factor[1], a.shift[1]),
-          WrittenRange(src.depth(), v.z, v.depth, d.z, d.depth, a.factor[2], a.shift[2])};
-}
-
-// Runs one cubic resize into a destination one voxel larger than the region on
-// every far side and checks: the status, every written voxel against the
-// reference, every other byte of the destination unchanged, guards of
-// destination and work buffer intact. Returns the destination.
+// One cubic resize checked voxel by voxel against the tricubic reference.
 template <class T>
 TestVolume<T> RunCubic(TestVolume<T>& src, const ResizeArgs& a, bool planeArray, const char* what) {
-  const Cuboid& dv = a.dstVoi;
-  TestVolume<T> dst(dv.x + dv.width + 1, dv.y + dv.height + 1, dv.z + dv.depth + 1, 2, 3);
-  int32_t bufSize = 0;
-  EXPECT_EQ(StatusOk, zylrResizeGetBufSize(a.srcVoi, a.dstVoi, 1, a.interpolation, &bufSize));
-  testing_support::Guarded<uint8_t> buf(size_t(std::max(bufSize, 1)), 7);
-  const std::vector<uint8_t> before = dst.memory().Snapshot();
-  const Ranges r = WrittenRanges(src, a);
-  const Status status = resize_test::Resize(planeArray, src, dst, a, buf.data());
-  EXPECT_EQ(r.empty() ? StatusEmptyResult : StatusOk, status) << what;
-
-  std::vector<uint8_t> expected = before;
-  const double allowed = Allowed<T>(MaxAbs(src));
-  int reported = 0;
-  if (!r.empty()) {
-    for (int z = r.z.lo; z < r.z.hi; ++z)
-      for (int y = r.y.lo; y < r.y.hi; ++y)
-        for (int x = r.x.lo; x < r.x.hi; ++x) {
-          const T got = dst.at(x, y, z);
-          std::memcpy(&expected[dst.Index(x, y, z) * sizeof(T)], &got, sizeof(T));
-          const double ref = Saturated<T>(cubic_reference::Tricubic(
-              a.interpolation, a.factor, a.shift, x, y, z, src.width(), src.height(), src.depth(),
-              [&](int32_t c, int32_t rr, int32_t p) { return double(src.at(c, rr, p)); }));
-          if (!(std::fabs(double(got) - ref) <= allowed) && reported++ < 5)
-            ADD_FAILURE() << what << " mode " << a.interpolation << (planeArray ? " PV" : " V")
-                          << " at " << x << "," << y << "," << z << ": got " << double(got)
-                          << " want " << ref;
-        }
-  }
-  EXPECT_TRUE(dst.memory().Unchanged(expected)) << what << ": bytes outside the range written";
-  EXPECT_TRUE(dst.memory().GuardsIntact()) << what;
-  EXPECT_TRUE(buf.GuardsIntact()) << what << ": work buffer overrun";
-  return dst;
+  const auto reference = [&](int32_t x, int32_t y, int32_t z) {
+    return Saturated<T>(cubic_reference::Tricubic(
+        a.interpolation, a.factor, a.shift, x, y, z, src.width(), src.height(), src.depth(),
+        [&](int32_t c, int32_t rr, int32_t p) { return double(src.at(c, rr, p)); }));
+  };
+  return resize_test::RunChecked(src, a, planeArray, Allowed<T>(resize_test::MaxAbs(src)),
+                                 reference, what);
 }
 
 template <class T>

@@ -11,6 +11,7 @@
 
 #include "core/zylcore.h"
 #include "tests/volume/resize/linear_reference.h"
+#include "tests/volume/resize/resize_checks.h"
 #include "tests/volume/resize/resize_harness.h"
 #include "volume/resize/resize_buffer.h"
 
@@ -18,26 +19,13 @@
 
 namespace {
 
+using resize_test::FillRandom;
 using resize_test::Range;
+using resize_test::Ranges;
 using resize_test::ResizeArgs;
 using resize_test::TestVolume;
 using resize_test::WrittenRange;
-
-template <class T>
-T RandomSample(std::mt19937& rng) {
-  if constexpr (std::is_same_v<T, float>)
-    return std::uniform_real_distribution<float>(-1000.0f, 1000.0f)(rng);
-  else
-    return T(rng());
-}
-
-template <class T>
-void FillRandom(TestVolume<T>& v, uint32_t seed) {
-  std::mt19937 rng(seed);
-  for (int z = 0; z < v.depth(); ++z)
-    for (int y = 0; y < v.height(); ++y)
-      for (int x = 0; x < v.width(); ++x) v.at(x, y, z) = RandomSample<T>(rng);
-}
+using resize_test::WrittenRanges;
 
 // Allowed distance from the reference: one level for 8u and 16u, a few units
 // in the last place of the largest source magnitude for 32f (three float
@@ -55,29 +43,6 @@ double Allowed(const Tolerance& t, double maxAbs) {
   return t.levels;
 }
 
-template <class T>
-double MaxAbs(const TestVolume<T>& v) {
-  double m = 0;
-  for (int z = 0; z < v.depth(); ++z)
-    for (int y = 0; y < v.height(); ++y)
-      for (int x = 0; x < v.width(); ++x) m = std::max(m, std::fabs(double(v.at(x, y, z))));
-  return m;
-}
-
-struct Ranges {
-  Range x, y, z;
-  bool empty() const { return x.lo >= x.hi || y.lo >= y.hi || z.lo >= z.hi; }
-};
-
-template <class T>
-Ranges WrittenRanges(const TestVolume<T>& src, const ResizeArgs& a) {
-  const Cuboid& v = a.srcVoi;
-  const Cuboid& d = a.dstVoi;
-  return {WrittenRange(src.width(), v.x, v.width, d.x, d.width, a.factor[0], a.shift[0]),
-          WrittenRange(src.height(), v.y, v.height, d.y, d.height, a.factor[1], a.shift[1]),
-          WrittenRange(src.depth(), v.z, v.depth, d.z, d.depth, a.factor[2], a.shift[2])};
-}
-
 // Runs one linear resize into a destination one voxel larger than the region on
 // every far side and checks: the status, every written voxel against the
 // reference, every other byte of the destination unchanged, guards of
@@ -85,38 +50,13 @@ Ranges WrittenRanges(const TestVolume<T>& src, const ResizeArgs& a) {
 template <class T>
 TestVolume<T> RunLinear(TestVolume<T>& src, const ResizeArgs& a, bool planeArray,
                         const Tolerance& tol, const char* what, bool flipDst = false) {
-  const Cuboid& dv = a.dstVoi;
-  TestVolume<T> dst(dv.x + dv.width + 1, dv.y + dv.height + 1, dv.z + dv.depth + 1, 2, 3, flipDst,
-                    flipDst);
-  int32_t bufSize = 0;
-  EXPECT_EQ(StatusOk, zylrResizeGetBufSize(a.srcVoi, a.dstVoi, 1, InterLinear, &bufSize));
-  testing_support::Guarded<uint8_t> buf(size_t(std::max(bufSize, 1)), 7);
-  const std::vector<uint8_t> before = dst.memory().Snapshot();
-  const Ranges r = WrittenRanges(src, a);
-  const Status status = resize_test::Resize(planeArray, src, dst, a, buf.data());
-  EXPECT_EQ(r.empty() ? StatusEmptyResult : StatusOk, status) << what;
-
-  std::vector<uint8_t> expected = before;
-  const double allowed = Allowed<T>(tol, MaxAbs(src));
-  int reported = 0;
-  if (!r.empty()) {
-    for (int z = r.z.lo; z < r.z.hi; ++z)
-      for (int y = r.y.lo; y < r.y.hi; ++y)
-        for (int x = r.x.lo; x < r.x.hi; ++x) {
-          const T got = dst.at(x, y, z);
-          std::memcpy(&expected[dst.Index(x, y, z) * sizeof(T)], &got, sizeof(T));
-          const double ref = linear_reference::Trilinear(
-              a.factor, a.shift, x, y, z, src.width(), src.height(), src.depth(),
-              [&](int32_t c, int32_t rr, int32_t p) { return double(src.at(c, rr, p)); });
-          if (!(std::fabs(double(got) - ref) <= allowed) && reported++ < 5)
-            ADD_FAILURE() << what << (planeArray ? " PV" : " V") << " at " << x << "," << y << ","
-                          << z << ": got " << double(got) << " want " << ref;
-        }
-  }
-  EXPECT_TRUE(dst.memory().Unchanged(expected)) << what << ": bytes outside the range written";
-  EXPECT_TRUE(dst.memory().GuardsIntact()) << what;
-  EXPECT_TRUE(buf.GuardsIntact()) << what << ": work buffer overrun";
-  return dst;
+  const auto reference = [&](int32_t x, int32_t y, int32_t z) {
+    return linear_reference::Trilinear(
+        a.factor, a.shift, x, y, z, src.width(), src.height(), src.depth(),
+        [&](int32_t c, int32_t rr, int32_t p) { return double(src.at(c, rr, p)); });
+  };
+  return resize_test::RunChecked(src, a, planeArray, Allowed<T>(tol, resize_test::MaxAbs(src)),
+                                 reference, what, flipDst);
 }
 
 template <class T>
