@@ -20,6 +20,7 @@
 namespace {
 
 using resize_test::FillRandom;
+using resize_test::RandomSample;
 using resize_test::Range;
 using resize_test::Ranges;
 using resize_test::ResizeArgs;
