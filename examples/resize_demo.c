@@ -1,6 +1,7 @@
 /* Volume resize: a synthetic 8u volume (spheres in a cube) resized with
- * nearest-neighbour interpolation; the middle slice before and after is written
- * as binary PGM images. */
+ * nearest-neighbour, linear and Catmull-Rom interpolation; the middle slices
+ * before and after are written as binary PGM images, and the linear and
+ * Catmull-Rom slices side by side in one more. */
 #include "resize_demo.h"
 
 #include <stdio.h>
@@ -42,10 +43,35 @@ static void FillSpheres(uint8_t* v, int n) {
       }
 }
 
+/* Resizes src (n^3) into dst with one mode; returns the status. */
+static Status ResizeWith(int mode, const uint8_t* src, int n, uint8_t* dst, Cuboid dstVoi,
+                         const double factor[3], uint8_t* buf) {
+  const VolumeSize srcSize = {n, n, n};
+  const Cuboid srcVoi = {0, 0, 0, n, n, n};
+  const int w = dstVoi.width, h = dstVoi.height;
+  return zylrResize_8u_C1V(src, srcSize, n, n * n, srcVoi, dst, w, w * h, dstVoi, factor[0],
+                           factor[1], factor[2], 0, 0, 0, mode, buf);
+}
+
+/* Plane z of two packed volumes of w x h planes side by side, 8 columns apart. */
+static int WriteSideBySidePgm(const char* path, const uint8_t* a, const uint8_t* b, int w, int h,
+                              int z) {
+  const int gap = 8, width = 2 * w + gap;
+  uint8_t* img = malloc((size_t)width * (size_t)h);
+  if (img == NULL) return -1;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < width; ++x) {
+      const size_t at = ((size_t)z * h + y) * w;
+      img[(size_t)y * width + x] = x < w ? a[at + x] : (x < w + gap ? 0 : b[at + x - w - gap]);
+    }
+  const int rc = WriteSlicePgm(path, img, width, h, 0, 0);
+  free(img);
+  return rc;
+}
+
 int RunResizeDemo(void) {
   enum { n = 64 };
   const double factor[3] = {3.0, 2.5, 2.0};
-  const VolumeSize srcSize = {n, n, n};
   const Cuboid srcVoi = {0, 0, 0, n, n, n};
   Cuboid dstVoi;
   Status st = zylrGetResizeCuboid(srcVoi, &dstVoi, factor[0], factor[1], factor[2], 0, 0, 0,
@@ -55,27 +81,42 @@ int RunResizeDemo(void) {
   st = zylrResizeGetBufSize(srcVoi, dstVoi, 1, InterNearest, &bufSize);
   if (st != StatusOk) return (int)st;
 
+  /* One buffer serves all modes: the cubic layout is the largest. */
+  int32_t cubicSize = 0;
+  st = zylrResizeGetBufSize(srcVoi, dstVoi, 1, InterCatmullRom, &cubicSize);
+  if (st != StatusOk) return (int)st;
+  if (cubicSize > bufSize) bufSize = cubicSize;
+
   const int w = dstVoi.width, h = dstVoi.height, d = dstVoi.depth;
+  const size_t voxels = (size_t)w * h * d;
   uint8_t* src = malloc((size_t)n * n * n);
-  uint8_t* dst = malloc((size_t)w * h * d);
+  uint8_t* dst = malloc(voxels);
+  uint8_t* linear = malloc(voxels);
+  uint8_t* cubic = malloc(voxels);
   uint8_t* buf = malloc((size_t)bufSize);
   int rc = -1;
-  if (src != NULL && dst != NULL && buf != NULL) {
+  if (src != NULL && dst != NULL && linear != NULL && cubic != NULL && buf != NULL) {
     FillSpheres(src, n);
-    st = zylrResize_8u_C1V(src, srcSize, n, n * n, srcVoi, dst, w, w * h, dstVoi, factor[0],
-                           factor[1], factor[2], 0, 0, 0, InterNearest, buf);
-    printf("resize %dx%dx%d -> %dx%dx%d (nearest, %d bytes of work buffer): status %d\n", n, n, n,
-           w, h, d, (int)bufSize, (int)st);
+    st = ResizeWith(InterNearest, src, n, dst, dstVoi, factor, buf);
+    if (st == StatusOk) st = ResizeWith(InterLinear, src, n, linear, dstVoi, factor, buf);
+    if (st == StatusOk) st = ResizeWith(InterCatmullRom, src, n, cubic, dstVoi, factor, buf);
+    printf("resize %dx%dx%d -> %dx%dx%d (nearest, linear, Catmull-Rom; %d bytes of work buffer):"
+           " status %d\n",
+           n, n, n, w, h, d, (int)bufSize, (int)st);
     rc = (int)st;
     if (st == StatusOk) {
       if (WriteSlicePgm("resize_before.pgm", src, n, n, n * n, n / 2) != 0 ||
-          WriteSlicePgm("resize_after.pgm", dst, w, h, w * h, d / 2) != 0) {
+          WriteSlicePgm("resize_after.pgm", dst, w, h, w * h, d / 2) != 0 ||
+          WriteSideBySidePgm("resize_linear_cubic.pgm", linear, cubic, w, h, d / 2) != 0) {
         rc = -1;
       } else {
-        printf("middle slices written to resize_before.pgm and resize_after.pgm\n");
+        printf("middle slices written to resize_before.pgm, resize_after.pgm (nearest) and\n"
+               "resize_linear_cubic.pgm (linear left, Catmull-Rom right)\n");
       }
     }
   }
+  free(linear);
+  free(cubic);
   free(src);
   free(dst);
   free(buf);

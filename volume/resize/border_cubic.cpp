@@ -24,6 +24,7 @@ struct BorderTables {
   const CubicWeights* yW;
   const CubicWeights* xW;
   int32_t T1, B1, L1, R1, T, B, L, R;
+  bool rowIndices;  // yOff holds row indices (rows beyond int32 offsets), not offsets
 };
 
 inline int32_t ClampTap(int32_t v, int32_t size) {
@@ -41,7 +42,12 @@ float XCub(const V* row, int32_t x, const CubicWeights& u, int32_t W) {
 // Tap index of row r of a plane less than three rows high. Offsets are index
 // times step; with a step of 0 every row is the same row and any index serves.
 inline int32_t RowTapIndex(const BorderTables& t, int32_t r, ptrdiff_t step) {
+  if (t.rowIndices) return t.yOff[r];
   return step == 0 ? 0 : int32_t(t.yOff[r] / step);
+}
+
+inline ptrdiff_t RowOffset(const BorderTables& t, int32_t r, ptrdiff_t step) {
+  return t.rowIndices ? ptrdiff_t(t.yOff[r]) * step : ptrdiff_t(t.yOff[r]);
 }
 
 // A pixel of the top or bottom rows: the rows' taps collapse, the column taps
@@ -87,7 +93,7 @@ float ColumnTaps(const V* row, const BorderPlane<V>& p, const BorderTables& t, i
 template <class V>
 float ColumnStripValue(const BorderPlane<V>& p, const BorderTables& t, int32_t r, int32_t k) {
   const CubicWeights& w = t.yW[r];
-  const V* y = p.src + t.yOff[r];
+  const V* y = p.src + RowOffset(t, r, p.step);
   auto Z = [&](ptrdiff_t rows) { return ColumnTaps(y + rows * p.step, p, t, k); };
   return ((Z(1) * w.w2 + Z(0) * w.w1) + Z(2) * w.w3) + Z(-1) * w.w0;
 }
@@ -117,19 +123,20 @@ inline float BlendBorder(const CubicWeights& w, float b0, float b1, float b2, fl
   return ((w.w0 * b0 + w.w1 * b1) + w.w2 * b2) + w.w3 * b3;
 }
 
+// Border pass and direct blend over row offsets, or row indices when ByRows.
+template <class V, bool ByRows>
+void CalcBorder(const V* src, float* buf, int32_t srcStep, int32_t srcW, int32_t srcH,
+                int32_t width, int32_t height, const int32_t* yOff, const int32_t* xIdx,
+                const CubicWeights* yW, const CubicWeights* xW, int32_t T1, int32_t B1, int32_t L1,
+                int32_t R1, int32_t T, int32_t B, int32_t L, int32_t R) {
+  const BorderPlane<V> p{src, srcStep, srcW, srcH};
+  const BorderTables t{width, height, yOff, xIdx, yW, xW, T1, B1, L1, R1, T, B, L, R, ByRows};
+  ForEachBorderPixel(t, [&](int32_t r, int32_t k, int64_t n) { buf[n] = BorderValue(p, t, r, k); });
+}
+
 }  // namespace cubic_border
 
 using namespace cubic_border;
-
-template <class V>
-void CalcBorderCubic(const V* src, float* buf, int32_t srcStep, int32_t srcW, int32_t srcH,
-                     int32_t width, int32_t height, const int32_t* yOff, const int32_t* xIdx,
-                     const CubicWeights* yW, const CubicWeights* xW, int32_t T1, int32_t B1,
-                     int32_t L1, int32_t R1, int32_t T, int32_t B, int32_t L, int32_t R) {
-  const BorderPlane<V> p{src, srcStep, srcW, srcH};
-  const BorderTables t{width, height, yOff, xIdx, yW, xW, T1, B1, L1, R1, T, B, L, R};
-  ForEachBorderPixel(t, [&](int32_t r, int32_t k, int64_t n) { buf[n] = BorderValue(p, t, r, k); });
-}
 
 template <class V>
 void DepBorderCubic(V* dst, int32_t dstStep, int32_t width, int32_t height,
@@ -137,20 +144,22 @@ void DepBorderCubic(V* dst, int32_t dstStep, int32_t width, int32_t height,
                     const float* buf2, const float* buf3, int32_t T1, int32_t B1, int32_t L1,
                     int32_t R1, int32_t T, int32_t B, int32_t L, int32_t R) {
   const BorderTables t{width, height, nullptr, nullptr, nullptr, nullptr, T1, B1, L1, R1,
-                       T,     B,      L,       R};
+                       T,     B,      L,       R,       false};
   ForEachBorderPixel(t, [&](int32_t r, int32_t k, int64_t n) {
     dst[ptrdiff_t(r) * dstStep + k] =
         CubicRounding<V>::Border(BlendBorder(*w, buf0[n], buf1[n], buf2[n], buf3[n]));
   });
 }
 
-template <class V>
-void DepBorderCubicDirect(V* dst, int32_t dstStep, int32_t width, int32_t height,
-                          const CubicWeights* w, const V* const planes[4], int32_t srcStep,
-                          int32_t srcW, int32_t srcH, const int32_t* yOff, const int32_t* xIdx,
-                          const CubicWeights* yW, const CubicWeights* xW, int32_t T1, int32_t B1,
-                          int32_t L1, int32_t R1, int32_t T, int32_t B, int32_t L, int32_t R) {
-  const BorderTables t{width, height, yOff, xIdx, yW, xW, T1, B1, L1, R1, T, B, L, R};
+namespace cubic_border {
+
+template <class V, bool ByRows>
+void DepBorderDirect(V* dst, int32_t dstStep, int32_t width, int32_t height, const CubicWeights* w,
+                     const V* const planes[4], int32_t srcStep, int32_t srcW, int32_t srcH,
+                     const int32_t* yOff, const int32_t* xIdx, const CubicWeights* yW,
+                     const CubicWeights* xW, int32_t T1, int32_t B1, int32_t L1, int32_t R1,
+                     int32_t T, int32_t B, int32_t L, int32_t R) {
+  const BorderTables t{width, height, yOff, xIdx, yW, xW, T1, B1, L1, R1, T, B, L, R, ByRows};
   BorderPlane<V> p[4];
   for (int j = 0; j < 4; ++j) p[j] = BorderPlane<V>{planes[j], srcStep, srcW, srcH};
   ForEachBorderPixel(t, [&](int32_t r, int32_t k, int64_t) {
@@ -160,7 +169,49 @@ void DepBorderCubicDirect(V* dst, int32_t dstStep, int32_t width, int32_t height
   });
 }
 
+}  // namespace cubic_border
+
+template <class V>
+void CalcBorderCubic(const V* src, float* buf, int32_t srcStep, int32_t srcW, int32_t srcH,
+                     int32_t width, int32_t height, const int32_t* yOff, const int32_t* xIdx,
+                     const CubicWeights* yW, const CubicWeights* xW, int32_t T1, int32_t B1,
+                     int32_t L1, int32_t R1, int32_t T, int32_t B, int32_t L, int32_t R) {
+  CalcBorder<V, false>(src, buf, srcStep, srcW, srcH, width, height, yOff, xIdx, yW, xW, T1, B1,
+                       L1, R1, T, B, L, R);
+}
+template <class V>
+void CalcBorderCubicByRows(const V* src, float* buf, int32_t srcStep, int32_t srcW, int32_t srcH,
+                           int32_t width, int32_t height, const int32_t* yIdx, const int32_t* xIdx,
+                           const CubicWeights* yW, const CubicWeights* xW, int32_t T1, int32_t B1,
+                           int32_t L1, int32_t R1, int32_t T, int32_t B, int32_t L, int32_t R) {
+  CalcBorder<V, true>(src, buf, srcStep, srcW, srcH, width, height, yIdx, xIdx, yW, xW, T1, B1,
+                      L1, R1, T, B, L, R);
+}
+template <class V>
+void DepBorderCubicDirect(V* dst, int32_t dstStep, int32_t width, int32_t height,
+                          const CubicWeights* w, const V* const planes[4], int32_t srcStep,
+                          int32_t srcW, int32_t srcH, const int32_t* yOff, const int32_t* xIdx,
+                          const CubicWeights* yW, const CubicWeights* xW, int32_t T1, int32_t B1,
+                          int32_t L1, int32_t R1, int32_t T, int32_t B, int32_t L, int32_t R) {
+  DepBorderDirect<V, false>(dst, dstStep, width, height, w, planes, srcStep, srcW, srcH, yOff,
+                            xIdx, yW, xW, T1, B1, L1, R1, T, B, L, R);
+}
+template <class V>
+void DepBorderCubicDirectByRows(V* dst, int32_t dstStep, int32_t width, int32_t height,
+                                const CubicWeights* w, const V* const planes[4], int32_t srcStep,
+                                int32_t srcW, int32_t srcH, const int32_t* yIdx,
+                                const int32_t* xIdx, const CubicWeights* yW,
+                                const CubicWeights* xW, int32_t T1, int32_t B1, int32_t L1,
+                                int32_t R1, int32_t T, int32_t B, int32_t L, int32_t R) {
+  DepBorderDirect<V, true>(dst, dstStep, width, height, w, planes, srcStep, srcW, srcH, yIdx, xIdx,
+                           yW, xW, T1, B1, L1, R1, T, B, L, R);
+}
+
 template void CalcBorderCubic<uint8_t>(const uint8_t*, float*, int32_t, int32_t, int32_t, int32_t,
+                                       int32_t, const int32_t*, const int32_t*,
+                                       const CubicWeights*, const CubicWeights*, int32_t, int32_t,
+                                       int32_t, int32_t, int32_t, int32_t, int32_t, int32_t);
+template void CalcBorderCubicByRows<uint8_t>(const uint8_t*, float*, int32_t, int32_t, int32_t, int32_t,
                                        int32_t, const int32_t*, const int32_t*,
                                        const CubicWeights*, const CubicWeights*, int32_t, int32_t,
                                        int32_t, int32_t, int32_t, int32_t, int32_t, int32_t);
@@ -169,7 +220,16 @@ template void CalcBorderCubic<uint16_t>(const uint16_t*, float*, int32_t, int32_
                                         const CubicWeights*, const CubicWeights*, int32_t,
                                         int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
                                         int32_t);
+template void CalcBorderCubicByRows<uint16_t>(const uint16_t*, float*, int32_t, int32_t, int32_t,
+                                        int32_t, int32_t, const int32_t*, const int32_t*,
+                                        const CubicWeights*, const CubicWeights*, int32_t,
+                                        int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                                        int32_t);
 template void CalcBorderCubic<float>(const float*, float*, int32_t, int32_t, int32_t, int32_t,
+                                     int32_t, const int32_t*, const int32_t*, const CubicWeights*,
+                                     const CubicWeights*, int32_t, int32_t, int32_t, int32_t,
+                                     int32_t, int32_t, int32_t, int32_t);
+template void CalcBorderCubicByRows<float>(const float*, float*, int32_t, int32_t, int32_t, int32_t,
                                      int32_t, const int32_t*, const int32_t*, const CubicWeights*,
                                      const CubicWeights*, int32_t, int32_t, int32_t, int32_t,
                                      int32_t, int32_t, int32_t, int32_t);
@@ -191,13 +251,30 @@ template void DepBorderCubicDirect<uint8_t>(uint8_t*, int32_t, int32_t, int32_t,
                                             const CubicWeights*, const CubicWeights*, int32_t,
                                             int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
                                             int32_t);
+template void DepBorderCubicDirectByRows<uint8_t>(uint8_t*, int32_t, int32_t, int32_t,
+                                            const CubicWeights*, const uint8_t* const[4], int32_t,
+                                            int32_t, int32_t, const int32_t*, const int32_t*,
+                                            const CubicWeights*, const CubicWeights*, int32_t,
+                                            int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                                            int32_t);
 template void DepBorderCubicDirect<uint16_t>(uint16_t*, int32_t, int32_t, int32_t,
                                              const CubicWeights*, const uint16_t* const[4],
                                              int32_t, int32_t, int32_t, const int32_t*,
                                              const int32_t*, const CubicWeights*,
                                              const CubicWeights*, int32_t, int32_t, int32_t,
                                              int32_t, int32_t, int32_t, int32_t, int32_t);
+template void DepBorderCubicDirectByRows<uint16_t>(uint16_t*, int32_t, int32_t, int32_t,
+                                             const CubicWeights*, const uint16_t* const[4],
+                                             int32_t, int32_t, int32_t, const int32_t*,
+                                             const int32_t*, const CubicWeights*,
+                                             const CubicWeights*, int32_t, int32_t, int32_t,
+                                             int32_t, int32_t, int32_t, int32_t, int32_t);
 template void DepBorderCubicDirect<float>(float*, int32_t, int32_t, int32_t, const CubicWeights*,
+                                          const float* const[4], int32_t, int32_t, int32_t,
+                                          const int32_t*, const int32_t*, const CubicWeights*,
+                                          const CubicWeights*, int32_t, int32_t, int32_t, int32_t,
+                                          int32_t, int32_t, int32_t, int32_t);
+template void DepBorderCubicDirectByRows<float>(float*, int32_t, int32_t, int32_t, const CubicWeights*,
                                           const float* const[4], int32_t, int32_t, int32_t,
                                           const int32_t*, const int32_t*, const CubicWeights*,
                                           const CubicWeights*, int32_t, int32_t, int32_t, int32_t,

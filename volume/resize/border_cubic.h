@@ -55,6 +55,21 @@ void DepBorderCubicDirect(V* dst, int32_t dstStep, int32_t width, int32_t height
                           const CubicWeights* yW, const CubicWeights* xW, int32_t T1, int32_t B1,
                           int32_t L1, int32_t R1, int32_t T, int32_t B, int32_t L, int32_t R);
 
+// The border pass and the direct blend for planes whose row offsets overflow
+// int32: yIdx holds source row indices, rows are addressed in ptrdiff_t.
+template <class V>
+void CalcBorderCubicByRows(const V* src, float* buf, int32_t srcStep, int32_t srcW, int32_t srcH,
+                           int32_t width, int32_t height, const int32_t* yIdx, const int32_t* xIdx,
+                           const CubicWeights* yW, const CubicWeights* xW, int32_t T1, int32_t B1,
+                           int32_t L1, int32_t R1, int32_t T, int32_t B, int32_t L, int32_t R);
+template <class V>
+void DepBorderCubicDirectByRows(V* dst, int32_t dstStep, int32_t width, int32_t height,
+                                const CubicWeights* w, const V* const planes[4], int32_t srcStep,
+                                int32_t srcW, int32_t srcH, const int32_t* yIdx,
+                                const int32_t* xIdx, const CubicWeights* yW,
+                                const CubicWeights* xW, int32_t T1, int32_t B1, int32_t L1,
+                                int32_t R1, int32_t T, int32_t B, int32_t L, int32_t R);
+
 template <class V>
 using CalcBorderCubicKernel = decltype(&CalcBorderCubic<V>);
 template <class V>

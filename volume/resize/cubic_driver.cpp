@@ -82,6 +82,14 @@ Status ResizeCubicMode(const ResizeJob<T, Layout>& job, ResizeWorkBuffer& wb) {
   const int32_t W = job.srcSize.width, H = job.srcSize.height, D = job.srcSize.depth;
   const int32_t srcStep = job.src.step, dstStep = job.dst.step;
 
+  // Planes whose row offsets overflow int32 keep row indices in ResizeYOffset
+  // and take the passes that address rows from them.
+  const bool rowOffsets = ResizeRowOffsetsFit(H, srcStep);
+  const PlaneCubicPass<T> planePass = rowOffsets ? K::plane : &ownrResizeCubicPlaneByRows<T>;
+  const CalcBorderCubicKernel<T> border = rowOffsets ? K::border : &CalcBorderCubicByRows<T>;
+  const DepBorderCubicDirectKernel<T> direct =
+      rowOffsets ? &DepBorderCubicDirect<T> : &DepBorderCubicDirectByRows<T>;
+
   // ---- Tap tables, fractions and strip counts of the three axes.
   CarveResizeWeightTables(ResizeLayout::Cubic, c.width, c.height, c.depth, &wb);
   ResizeFraction* xF = reinterpret_cast<ResizeFraction*>(wb.xWeights);
@@ -94,8 +102,7 @@ Status ResizeCubicMode(const ResizeJob<T, Layout>& job, ResizeWorkBuffer& wb) {
       });
   const CubicAxisStrips sy =
       ForEachCubicTap(c.y0, c.height, c.invY, c.offY, H, [&](int32_t k, ResizeTap t) {
-        // Within one plane: fits int32 for any plane under 2 GiB.
-        wb.yOffset[k] = int32_t(int64_t(t.i) * srcStep);
+        wb.yOffset[k] = rowOffsets ? int32_t(int64_t(t.i) * srcStep) : t.i;
         yF[k] = ResizeFraction(t.f);
       });
   const CubicAxisStrips sz =
@@ -135,11 +142,11 @@ Status ResizeCubicMode(const ResizeJob<T, Layout>& job, ResizeWorkBuffer& wb) {
     slot.entry = entry;
     const T* plane = PlaneOf(job.src, entry);
     if (buffered)
-      K::border(plane, slot.border, srcStep, W, H, c.width, c.height, wb.yOffset, wb.xIndex,
-                wb.yCubic, wb.xCubic, T1, B1, L1, R1, Tn, Bn, L, R);
+      border(plane, slot.border, srcStep, W, H, c.width, c.height, wb.yOffset, wb.xIndex,
+             wb.yCubic, wb.xCubic, T1, B1, L1, R1, Tn, Bn, L, R);
     if (interior)
-      K::plane(plane, slot.inter, srcStep, S, iw, ih, yIn, xIn, yWIn, xWIn, rowBuf[0], rowBuf[1],
-               rowBuf[2], rowBuf[3]);
+      planePass(plane, slot.inter, srcStep, S, iw, ih, yIn, xIn, yWIn, xWIn, rowBuf[0],
+                rowBuf[1], rowBuf[2], rowBuf[3]);
   };
   Slot slots[4];
   for (int j = 0; j < 4; ++j)
@@ -155,9 +162,8 @@ Status ResizeCubicMode(const ResizeJob<T, Layout>& job, ResizeWorkBuffer& wb) {
     } else {
       const T* planes[4];
       for (int j = 0; j < 4; ++j) planes[j] = PlaneOf(job.src, taps[j]->entry);
-      DepBorderCubicDirect(region, dstStep, c.width, c.height, w, planes, srcStep, W, H,
-                           wb.yOffset, wb.xIndex, wb.yCubic, wb.xCubic, T1, B1, L1, R1, Tn, Bn, L,
-                           R);
+      direct(region, dstStep, c.width, c.height, w, planes, srcStep, W, H, wb.yOffset, wb.xIndex,
+             wb.yCubic, wb.xCubic, T1, B1, L1, R1, Tn, Bn, L, R);
     }
     if (interior)
       K::depth(region + ptrdiff_t(Tn) * dstStep + L, dstStep, iw, ih, w, taps[0]->inter,

@@ -90,6 +90,15 @@ void ownrResizeCubicPlane(const T* src, float* inter, int32_t srcStep, int32_t i
                           const CubicWeights* yW, const CubicWeights* xW, float* rowBuf0,
                           float* rowBuf1, float* rowBuf2, float* rowBuf3);
 
+// The same pass for planes whose row offsets overflow int32: yIdx holds source
+// row indices, and rows are addressed as src + index * srcStep in ptrdiff_t.
+template <class T>
+void ownrResizeCubicPlaneByRows(const T* src, float* inter, int32_t srcStep, int32_t interRowStep,
+                                int32_t width, int32_t height, const int32_t* yIdx,
+                                const int32_t* xIdx, const CubicWeights* yW,
+                                const CubicWeights* xW, float* rowBuf0, float* rowBuf1,
+                                float* rowBuf2, float* rowBuf3);
+
 template <class T>
 using PlaneCubicPass = decltype(&ownrResizeCubicPlane<T>);
 

@@ -59,21 +59,21 @@ constexpr RowCubicKernel<T> RowCubicKernelOf() {
     return ownpi_RowCubic32pl;
 }
 
-}  // namespace
-
-template <class T>
-void ownrResizeCubicPlane(const T* src, float* inter, int32_t srcStep, int32_t interRowStep,
-                          int32_t width, int32_t height, const int32_t* yOff, const int32_t* xIdx,
-                          const CubicWeights* yW, const CubicWeights* xW, float* rowBuf0,
-                          float* rowBuf1, float* rowBuf2, float* rowBuf3) {
+// yRows holds row offsets, or row indices when ByRows.
+template <class T, bool ByRows>
+void CubicPass(const T* src, float* inter, int32_t srcStep, int32_t interRowStep, int32_t width,
+               int32_t height, const int32_t* yRows, const int32_t* xIdx, const CubicWeights* yW,
+               const CubicWeights* xW, float* rowBuf0, float* rowBuf1, float* rowBuf2,
+               float* rowBuf3) {
   constexpr RowCubicKernel<T> row = RowCubicKernelOf<T>();
   const int64_t s = srcStep;
+  auto offsetOf = [&](int32_t k) { return ByRows ? int64_t(yRows[k]) * s : int64_t(yRows[k]); };
   float* rows[4] = {rowBuf0, rowBuf1, rowBuf2, rowBuf3};  // source rows y - 1 .. y + 2
-  const int64_t v0 = yOff[0];
+  const int64_t v0 = offsetOf(0);
   for (int j = 1; j < 4; ++j) row(src + v0 + (j - 2) * s, width, xIdx, xW, rows[j]);
   int64_t last = s > 0 ? v0 - 1 : v0 + 1;  // the first row counts as an advance of one
   for (int32_t k = 0; k < height; ++k) {
-    const int64_t v = yOff[k];
+    const int64_t v = offsetOf(k);
     if (Advanced(v, last, s)) {
       // An advance of m rows keeps 4 - m of them in their new roles.
       const int m = 1 + Reached(v, last + 2 * s, s) + Reached(v, last + 3 * s, s) +
@@ -85,6 +85,27 @@ void ownrResizeCubicPlane(const T* src, float* inter, int32_t srcStep, int32_t i
     ownpi_ColCubic32pl(inter + ptrdiff_t(k) * interRowStep, width, yW + k, rows[0], rows[1],
                        rows[2], rows[3]);
   }
+}
+
+}  // namespace
+
+template <class T>
+void ownrResizeCubicPlane(const T* src, float* inter, int32_t srcStep, int32_t interRowStep,
+                          int32_t width, int32_t height, const int32_t* yOff, const int32_t* xIdx,
+                          const CubicWeights* yW, const CubicWeights* xW, float* rowBuf0,
+                          float* rowBuf1, float* rowBuf2, float* rowBuf3) {
+  CubicPass<T, false>(src, inter, srcStep, interRowStep, width, height, yOff, xIdx, yW, xW,
+                      rowBuf0, rowBuf1, rowBuf2, rowBuf3);
+}
+
+template <class T>
+void ownrResizeCubicPlaneByRows(const T* src, float* inter, int32_t srcStep, int32_t interRowStep,
+                                int32_t width, int32_t height, const int32_t* yIdx,
+                                const int32_t* xIdx, const CubicWeights* yW,
+                                const CubicWeights* xW, float* rowBuf0, float* rowBuf1,
+                                float* rowBuf2, float* rowBuf3) {
+  CubicPass<T, true>(src, inter, srcStep, interRowStep, width, height, yIdx, xIdx, yW, xW, rowBuf0,
+                     rowBuf1, rowBuf2, rowBuf3);
 }
 
 template void RowCubicScalar<uint8_t>(const uint8_t*, int32_t, const int32_t*, const CubicWeights*,
@@ -106,11 +127,23 @@ template void ownrResizeCubicPlane<uint8_t>(const uint8_t*, float*, int32_t, int
                                             int32_t, const int32_t*, const int32_t*,
                                             const CubicWeights*, const CubicWeights*, float*,
                                             float*, float*, float*);
+template void ownrResizeCubicPlaneByRows<uint8_t>(const uint8_t*, float*, int32_t, int32_t, int32_t,
+                                            int32_t, const int32_t*, const int32_t*,
+                                            const CubicWeights*, const CubicWeights*, float*,
+                                            float*, float*, float*);
 template void ownrResizeCubicPlane<uint16_t>(const uint16_t*, float*, int32_t, int32_t, int32_t,
                                              int32_t, const int32_t*, const int32_t*,
                                              const CubicWeights*, const CubicWeights*, float*,
                                              float*, float*, float*);
+template void ownrResizeCubicPlaneByRows<uint16_t>(const uint16_t*, float*, int32_t, int32_t, int32_t,
+                                             int32_t, const int32_t*, const int32_t*,
+                                             const CubicWeights*, const CubicWeights*, float*,
+                                             float*, float*, float*);
 template void ownrResizeCubicPlane<float>(const float*, float*, int32_t, int32_t, int32_t,
+                                          int32_t, const int32_t*, const int32_t*,
+                                          const CubicWeights*, const CubicWeights*, float*,
+                                          float*, float*, float*);
+template void ownrResizeCubicPlaneByRows<float>(const float*, float*, int32_t, int32_t, int32_t,
                                           int32_t, const int32_t*, const int32_t*,
                                           const CubicWeights*, const CubicWeights*, float*,
                                           float*, float*, float*);

@@ -10,6 +10,8 @@
 #include <type_traits>
 #include <vector>
 
+#include <sys/mman.h>
+
 #include "core/zylcore.h"
 #include "tests/volume/resize/cubic_reference.h"
 #include "tests/volume/resize/resize_checks.h"
@@ -299,6 +301,59 @@ TYPED_TEST(CubicResize, FailuresWriteNothing) {
       EXPECT_TRUE(dst.memory().Unchanged(dstBefore));
       EXPECT_EQ(bufBefore, buf);
     }
+}
+
+// Rows about 2^30 elements apart: planes spanning more than int32 row offsets
+// can hold. Two 8 x 6 planes share those rows (plane z at element 8 z); only
+// the touched pages of the reserved range are backed. The voxels equal those
+// of the same data stored compactly, with the border values buffered (2.5x)
+// and computed directly (16x).
+TYPED_TEST(CubicResize, RowsBeyondInt32OffsetsAreAddressedFromRowIndices) {
+  using T = TypeParam;
+  if (sizeof(void*) < 8) GTEST_SKIP() << "needs a 64-bit address space";
+  const int32_t stepBytes = sizeof(T) == 1 ? (1 << 30) : int32_t(INT32_MAX & ~int32_t(sizeof(T) * 2 - 1));
+  const ptrdiff_t stepE = stepBytes / ptrdiff_t(sizeof(T));
+  const int H = 6;
+  const size_t span = size_t(H - 1) * size_t(stepBytes) + 64 * sizeof(T);
+  void* map = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
+                   -1, 0);
+  if (map == MAP_FAILED) GTEST_SKIP() << "cannot reserve the address range";
+  T* base = static_cast<T*>(map);
+  TestVolume<T> compact(8, H, 2);
+  std::mt19937 rng(78);
+  for (int z = 0; z < 2; ++z)
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < 8; ++x)
+        base[y * stepE + 8 * z + x] = compact.at(x, y, z) = resize_test::RandomSample<T>(rng);
+  const T* planes[2] = {base, base + 8};
+  for (double f : {2.5, 16.0}) {
+    const int w = int(8 * f), h = int(H * f);
+    const ResizeArgs a{{0, 0, 0, 8, H, 2}, {0, 0, 0, w, h, 3}, {f, f, 1.5}, {0, 0, 0},
+                       InterCatmullRom};
+    const TestVolume<T> want = RunCubic(compact, a, false, "compact");
+    int32_t size = 0;
+    ASSERT_EQ(StatusOk, zylrResizeGetBufSize(a.srcVoi, a.dstVoi, 1, a.interpolation, &size));
+    testing_support::Guarded<uint8_t> buf(size);
+    for (bool planeArray : {false, true}) {
+      TestVolume<T> dst(w + 1, h + 1, 4);
+      std::vector<T*> dp = dst.planes();
+      const Status st =
+          planeArray
+              ? resize_test::CallPV(planes, VolumeSize{8, H, 2}, stepBytes, dp.data(),
+                                    dst.stepBytes(), a, buf.data())
+              : resize_test::CallV(static_cast<const T*>(base), VolumeSize{8, H, 2}, stepBytes,
+                                   int(8 * sizeof(T)), dst.base(), dst.stepBytes(),
+                                   dst.planeStepBytes(), a, buf.data());
+      ASSERT_EQ(StatusOk, st);
+      for (int z = 0; z < 3; ++z)
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x)
+            ASSERT_TRUE(resize_test::SameBits(want.at(x, y, z), dst.at(x, y, z)))
+                << f << " " << planeArray << " " << x << "," << y << "," << z;
+      EXPECT_TRUE(buf.GuardsIntact());
+    }
+  }
+  munmap(map, span);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // voxels as one thread for every mode, thread count and region size around
 // the fork threshold.
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <cstdint>
 #include <random>
@@ -52,19 +53,23 @@ void FillRandom(TestVolume<float>& v, uint32_t seed) {
         v.at(x, y, z) = std::uniform_real_distribution<float>(-100.0f, 100.0f)(rng);
 }
 
-// One resize under the configured thread count into a fresh destination with
-// a guarded buffer sized by the query under the same count.
-std::vector<uint8_t> RunWithThreads(TestVolume<float>& src, const ResizeArgs& a, int threads) {
-  zylSetNumThreads(threads);
+// One resize into a fresh destination with a guarded buffer sized by the query
+// under the configured thread count.
+std::vector<uint8_t> RunResize(TestVolume<float>& src, const ResizeArgs& a) {
   const Cuboid& dv = a.dstVoi;
   TestVolume<float> dst(dv.x + dv.width + 1, dv.y + dv.height + 1, dv.z + dv.depth + 1, 1, 2);
   int32_t size = 0;
   EXPECT_EQ(StatusOk, zylrResizeGetBufSize(a.srcVoi, a.dstVoi, 1, a.interpolation, &size));
   testing_support::Guarded<uint8_t> buf(size_t(size), 5);
   EXPECT_EQ(StatusOk, resize_test::Resize(false, src, dst, a, buf.data()));
-  EXPECT_TRUE(buf.GuardsIntact()) << threads << " threads: slice overrun";
+  EXPECT_TRUE(buf.GuardsIntact()) << "slice overrun";
   EXPECT_TRUE(dst.memory().GuardsIntact());
   return dst.memory().Snapshot();
+}
+
+std::vector<uint8_t> RunWithThreads(TestVolume<float>& src, const ResizeArgs& a, int threads) {
+  zylSetNumThreads(threads);
+  return RunResize(src, a);
 }
 
 TEST(ResizeParallel, EveryThreadCountGivesTheSerialVoxels) {
@@ -87,6 +92,26 @@ TEST(ResizeParallel, EveryThreadCountGivesTheSerialVoxels) {
     }
   }
   zylSetNumThreads(0);
+}
+
+// Called from inside an active parallel region with no further active level
+// allowed, the runtime may not fork: each call runs its whole region on its
+// own thread at the start of its buffer and still gives the serial voxels.
+TEST(ResizeParallel, InsideAParallelRegionTheBodyRunsOnTheCallingThread) {
+  TestVolume<float> src(11, 10, 9);
+  FillRandom(src, 42);
+  const ResizeArgs a{{0, 0, 0, 11, 10, 9}, {0, 0, 0, 20, 18, 17}, {20 / 11.0, 1.8, 17 / 9.0},
+                     {0, 0, 0}, InterBSpline};
+  const std::vector<uint8_t> serial = RunWithThreads(src, a, 1);
+  zylSetNumThreads(4);
+  const int levels = omp_get_max_active_levels();
+  omp_set_max_active_levels(1);
+  std::vector<std::vector<uint8_t>> got(2);
+#pragma omp parallel num_threads(2)
+  got[size_t(omp_get_thread_num())] = RunResize(src, a);
+  omp_set_max_active_levels(levels);
+  zylSetNumThreads(0);
+  for (const auto& g : got) EXPECT_EQ(serial, g);
 }
 
 }  // namespace
