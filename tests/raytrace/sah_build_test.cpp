@@ -74,6 +74,22 @@ TEST_F(SAHBuild, DepthZeroRootListsEveryTriangleInOrder) {
   EXPECT_EQ((std::vector<int32_t>{-16, 5, 0, 0, 0, 1, 2, 3, 4}), Words(b.bytes));
 }
 
+TEST_F(SAHBuild, DepthZeroClippedRootListsThePatchesInOrder) {
+  // Five small triangles along x; the third lies outside the clip box.
+  Mesh m;
+  const float xs[] = {0.1f, 0.3f, 5.0f, 0.5f, 0.7f};
+  for (int32_t i = 0; i < 5; ++i) {
+    m.AddVertex(xs[i], 0.1f, 0.1f);
+    m.AddVertex(xs[i] + 0.05f, 0.2f, 0.1f);
+    m.AddVertex(xs[i], 0.1f, 0.3f);
+    m.AddTriangle(3 * i, 3 * i + 1, 3 * i + 2);
+  }
+  const BoundBox clip{0, 0, 0, 1, 1, 1};
+  const Built b = Build(m, 0, 0.5f, 256 << 20, &clip);
+  ASSERT_EQ(StatusOk, b.status);
+  EXPECT_EQ((std::vector<int32_t>{-16, 4, 0, 0, 0, 1, 3, 4}), Words(b.bytes));
+}
+
 TEST_F(SAHBuild, DepthZeroRootsOfOneToThreeTrianglesPack) {
   const Built one = Build(kdtest::RandomSoup(1, 1), 0, 0.5f);
   ASSERT_EQ(StatusOk, one.status);
@@ -366,10 +382,26 @@ TEST_F(SAHBuild, EntryServesTheSAHTag) {
 
 // ---- Non-finite and degenerate input -------------------------------------------
 
+// A build on NaN or infinite coordinates ends with StatusOk (a well-formed
+// blob) or StatusSplitMismatch, and frees everything.
+void ExpectCleanEnd(const Mesh& m, const Built& b, int* mismatches) {
+  EXPECT_TRUE(b.status == StatusOk || b.status == StatusSplitMismatch) << b.status;
+  EXPECT_EQ(0, core_double::LiveBlocks());
+  if (b.status == StatusSplitMismatch) ++*mismatches;
+  if (b.status == StatusOk) {
+    const float box[6] = {0, 0, 0, 1, 1, 1};
+    const kdtest::WalkResult r =
+        kdtest::Walker(reinterpret_cast<const KDNode*>(b.bytes.data()), b.size, m.nTri(), 30).Walk(box);
+    EXPECT_EQ("", r.error);
+  }
+}
+
 TEST_F(SAHBuild, NonFiniteCoordinatesEndCleanly) {
   const float specials[] = {NAN, INFINITY, -INFINITY, 1e38f, -0.0f};
+  int mismatches = 0;
   for (int variant = 0; variant < 10; ++variant) {
     SCOPED_TRACE(variant);
+    // Many specials, the scene box itself non-finite.
     Mesh m = kdtest::RandomSoup(600, 100 + variant, 0.3f);
     for (size_t i = variant; i < m.vertices.size(); i += 7 + variant) {
       m.vertices[i] = specials[(i / 7) % 5];
@@ -378,16 +410,20 @@ TEST_F(SAHBuild, NonFiniteCoordinatesEndCleanly) {
     m.AddTriangle(0, 0, 1);
     m.AddTriangle(4, 4, 4);
     core_double::Reset();
-    const Built b = Build(m, 30, 0.5f);
-    EXPECT_TRUE(b.status == StatusOk || b.status == StatusSplitMismatch) << b.status;
-    EXPECT_EQ(0, core_double::LiveBlocks());
-    if (b.status == StatusOk) {
-      const float box[6] = {0, 0, 0, 1, 1, 1};
-      const kdtest::WalkResult r =
-          kdtest::Walker(reinterpret_cast<const KDNode*>(b.bytes.data()), b.size, m.nTri(), 30).Walk(box);
-      EXPECT_EQ("", r.error);
-    }
+    ExpectCleanEnd(m, Build(m, 30, 0.5f), &mismatches);
   }
+  for (int variant = 0; variant < 12; ++variant) {
+    SCOPED_TRACE(variant);
+    // Sparse NaNs in a finite box: nodes split, and a NaN extent is counted on
+    // neither side by the search while the distribution sends it to one.
+    Mesh m = kdtest::RandomSoup(600, 300 + variant, 0.3f);
+    for (size_t i = 9 + variant % 10; i < m.vertices.size(); i += 37 + variant) {
+      m.vertices[i] = i % 3 ? NAN : -NAN;
+    }
+    core_double::Reset();
+    ExpectCleanEnd(m, Build(m, 30, 0.5f), &mismatches);
+  }
+  EXPECT_GT(mismatches, 0);  // the guard has been exercised
 }
 
 TEST_F(SAHBuild, NonFiniteClippedBuildsEndCleanly) {
