@@ -181,6 +181,18 @@ static void LightPoints(const Frame* f, const IntersectScene* scene, const float
   zylrDiv_32f_C1IM(atten, mask, lambert, n);
 }
 
+/* lambert = cos / d with the smooth normal `ns` (turned towards the viewer)
+ * where the light reaches (`lit` >= 0), 0 elsewhere. */
+static void SmoothLambert(float* const* view, const int32_t* hitMask, float* const* ns,
+                          float* dotView, float* const* toLight, const int32_t* lit,
+                          const float* atten, float* lambert, int n) {
+  zylrDotChangeNorm_32f_IM(In(view), hitMask, ns, dotView, n);
+  zylrDot_32f_P3C1M(In(toLight), In(ns), lit, lambert, n); /* (p - light).ns */
+  zylrDiv_32f_C1IM(atten, lit, lambert, n);
+  zylrDiv_32f_C1IM(atten, lit, lambert, n);
+  for (int i = 0; i < n; ++i) lambert[i] = lambert[i] < 0.0f ? -lambert[i] : 0.0f;
+}
+
 int RenderDemo(const char* path) {
   const int n = kWidth * kHeight;
   int rc = 1;
@@ -232,11 +244,7 @@ int RenderDemo(const char* path) {
   memcpy(f.lit, f.trngl, sizeof(int32_t) * (size_t)n);
   LightPoints(&f, &scene, light, f.dir, f.point, f.flat, f.dotIn, f.lit, f.toLight, f.dotRay,
               f.atten, f.lambert, n);
-  zylrDotChangeNorm_32f_IM(In(f.dir), f.trngl, f.smooth, f.dotIn, n);
-  zylrDot_32f_P3C1M(In(f.toLight), In(f.smooth), f.lit, f.lambert, n);  /* (p - light).ns */
-  zylrDiv_32f_C1IM(f.atten, f.lit, f.lambert, n);
-  zylrDiv_32f_C1IM(f.atten, f.lit, f.lambert, n);
-  for (int i = 0; i < n; ++i) f.lambert[i] = f.lambert[i] < 0.0f ? -f.lambert[i] : 0.0f;
+  SmoothLambert(f.dir, f.trngl, f.smooth, f.dotIn, f.toLight, f.lit, f.atten, f.lambert, n);
 
   /* Base colour and reflectance per pixel; the sky where nothing is hit. */
   for (int i = 0; i < n; ++i) {
@@ -270,7 +278,10 @@ int RenderDemo(const char* path) {
   memcpy(f.lit2, f.trngl2, sizeof(int32_t) * (size_t)n);
   LightPoints(&f, &scene, light, f.refl, f.point2, f.flat2, f.dot2, f.lit2, f.toLight2,
               f.dotRay2, f.atten2, f.lambert, n);
-  /* The reflected colour: flat-shaded hit, or the sky for a reflected miss. */
+  /* The flat normals are done with; smooth ones take their planes. */
+  zylrSurfSmoothNormal_32f(m.vertNorm, m.triangles, f.trngl2, In(f.hit2), f.flat2, n, 4);
+  SmoothLambert(f.refl, f.trngl2, f.flat2, f.dot2, f.toLight2, f.lit2, f.atten2, f.lambert, n);
+  /* The reflected colour: the shaded hit, or the sky for a reflected miss. */
   for (int i = 0; i < n; ++i) {
     const int object = f.trngl2[i] < 0 ? -1 : m.object[f.trngl2[i]];
     for (int a = 0; a < 3; ++a) {
