@@ -189,6 +189,19 @@ ZYLR_API Status zylrIntersectAnySO_32f(const float point[3], const float* const 
                                        int32_t* occluder, int32_t* mask, int width, int height,
                                        const IntersectScene* scene);
 
+/* Up to depth successive surfaces along each ray from eye, in layers: element
+ * (x, y) of layer j lies at j * width * height + y * width + x of dist, hit[0],
+ * hit[1] and trngl. dist layer 0 is the search limit of the first surface;
+ * layer j >= 1 holds the distance from the eye, so it may exceed that limit.
+ * trngl is -1 in every layer without a hit; the first such layer beyond layer
+ * 0 gets FLT_MAX in dist, and later ones keep the caller's dist and hit values.
+ * Nothing is validated; every call returns StatusOk. */
+ZYLR_API Status zylrIntersectMultipleSO_32f(const float eye[3], const float* const dir[3],
+                                            float* dist, float* const hit[2], int32_t* trngl,
+                                            int width, int height, int depth,
+                                            const IntersectScene* scene);
+
+
 /* Per-ray shading helpers.
  * Planar arrays of len elements, one per ray (RayBlock); a P3 argument is an
  * array of three plane pointers x, y, z; a mask (RayMask) value below zero marks

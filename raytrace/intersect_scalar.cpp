@@ -7,104 +7,23 @@
 #include <cstdint>
 
 #include "raytrace/intersect.h"
+#include "raytrace/intersect_scalar.h"
 #include "raytrace/kdtree_format.h"
 
 namespace {
+
+using raycast::HitsTriangle;
+using raycast::LoadRay;
+using raycast::Max;
+using raycast::Min;
+using raycast::RayFrame;
+using raycast::Traverse;
+using raycast::TriangleHit;
 
 // Traversal tolerance of all three kernels.
 constexpr float kTraversalTolerance = 1e-5f;
 // The nearest-hit interval reaches this far beyond the box exit or dist.
 constexpr float kExitExtension = 1e-4f;
-
-struct RayFrame {
-  // Index 3 stays 0: a malformed `axes` field reads it instead of stepping out.
-  float o[4];
-  float d[4];
-  float inv[3];
-  int side[3];  // 1: the ray runs towards lower coordinates on that axis
-};
-
-inline float Min(float a, float b) { return a < b ? a : b; }
-inline float Max(float a, float b) { return a > b ? a : b; }
-
-// ---- Triangle test -----------------------------------------------------
-
-struct TriangleHit {
-  float t, denom, b1, b2;
-};
-
-// Hit of the ray with the record's plane, inside the triangle or on its edge;
-// t is not yet compared with any limit. minAbsDenom > 0 skips grazing rays.
-inline bool HitsTriangle(const TriangleAccel& r, const RayFrame& ray, float minAbsDenom,
-                         TriangleHit* h) {
-  const int k = (r.axes >> 4) & 3;
-  const int u = (r.axes >> 2) & 3;
-  const int v = r.axes & 3;
-  const float denom = (r.nu * ray.d[u] + r.nv * ray.d[v]) + ray.d[k];
-  if (std::fabs(denom) < minAbsDenom) return false;
-  const float du = r.cu - ray.o[u];
-  const float dv = r.cv - ray.o[v];
-  const float num = ((r.ck + r.nu * du) + r.nv * dv) - ray.o[k];
-  const float pu = ray.d[u] * num - du * denom;
-  const float pv = ray.d[v] * num - dv * denom;
-  const float b1 = r.e2v * pu - r.e2u * pv;
-  const float b2 = r.e1u * pv - r.e1v * pu;
-  const float b0 = (denom - b1) - b2;
-  // Same sign for all three weights (edges count as inside); NaN fails.
-  if (!(b0 * b1 >= 0.0f && b1 * b2 >= 0.0f && b0 * b2 >= 0.0f)) return false;
-  h->t = num / denom;
-  h->denom = denom;
-  h->b1 = b1;
-  h->b2 = b2;
-  return true;
-}
-
-// ---- Traversal ---------------------------------------------------------
-
-// Walks the tree front to back over [tnear, tfar], handing each leaf's triangle
-// numbers to hits.Test, which returns true when the ray is done. A ray whose
-// stack would overflow (a tree deeper than any builder makes) ends its search
-// with what it has found.
-template <class Hits>
-void Traverse(const KDNode* root, const RayFrame& ray, float tnear, float tfar, Hits& hits) {
-  struct Entry {
-    const KDNode* node;
-    float tfar;
-  };
-  Entry stack[kdtree::KDMaxDepth];
-  uint32_t top = 0;
-  const KDNode* node = root;
-  for (;;) {
-    while (node->w0 >= 0) {
-      const int a = kdtree::InnerAxis(*node);
-      const float tsplit = (kdtree::SplitValue(*node) - ray.o[a]) * ray.inv[a];
-      const KDNode* pair = kdtree::ChildPair(node);
-      const KDNode* nearChild = pair + ray.side[a];
-      const KDNode* farChild = pair + (1 - ray.side[a]);
-      if (tnear - tsplit > kTraversalTolerance) {
-        node = farChild;
-      } else if (tsplit - tfar > kTraversalTolerance) {
-        node = nearChild;
-      } else {
-        if (top == kdtree::KDMaxDepth) return;
-        stack[top++] = Entry{farChild, tfar};
-        tfar = Max(tnear, Min(tsplit, tfar));
-        node = nearChild;
-      }
-    }
-    int32_t packed[3];
-    const int32_t* numbers = nullptr;
-    const int32_t count = kdtree::LeafTriangles(node, packed, &numbers);
-    for (int32_t j = 0; j < count; ++j)
-      if (hits.Test(numbers[j], ray)) return;
-    if (top == 0) return;
-    if (tfar >= hits.DoneAt()) return;
-    --top;
-    tnear = tfar;
-    tfar = stack[top].tfar;
-    node = stack[top].node;
-  }
-}
 
 // ---- Nearest-hit kernels -----------------------------------------------
 
@@ -203,19 +122,6 @@ struct SharedOrigin {
   }
 };
 
-inline RayFrame LoadRay(const float o[3], const float* const dir[3], ptrdiff_t i) {
-  RayFrame ray;
-  ray.o[0] = o[0];
-  ray.o[1] = o[1];
-  ray.o[2] = o[2];
-  ray.o[3] = 0.0f;
-  ray.d[0] = dir[0][i];
-  ray.d[1] = dir[1][i];
-  ray.d[2] = dir[2][i];
-  ray.d[3] = 0.0f;
-  return ray;
-}
-
 inline ptrdiff_t BlockRays(int width, int height) {
   if (width < 1 || height < 1) return 0;
   return static_cast<ptrdiff_t>(width) * height;
@@ -238,7 +144,7 @@ void NearestBlock(const Origins& origins, const float* const dir[3], const Bound
     float tnear, tfar;
     if (!SetUpNearest<K>(lo, hi, dist[i], &ray, &tnear, &tfar)) continue;
     NearestHits<K> hits{accel, dist + i, hit[0] + i, hit[1] + i, trngl + i};
-    Traverse(root, ray, tnear, tfar, hits);
+    Traverse(root, ray, tnear, tfar, kTraversalTolerance, hits);
   }
 }
 
@@ -300,7 +206,7 @@ Status ownIntersectAnyBlock(const float point[3], const float* const dir[3],
       ray.inv[a] = parallel ? kAnyParallelInverse : 1.0f / d;
     }
     AnyHits hits{accel, occluder + i, mask + i};
-    Traverse(root, ray, 0.0f, kAnyIntervalEnd, hits);
+    Traverse(root, ray, 0.0f, kAnyIntervalEnd, kTraversalTolerance, hits);
   }
   return StatusOk;
 }
