@@ -60,20 +60,26 @@ inline bool HitsTriangle(const TriangleAccel& r, const RayFrame& ray, float minA
 // Walks the tree front to back over [tnear, tfar], with `tolerance` on the
 // split tests, handing each leaf's triangle numbers to hits.Test, which returns
 // true when the ray is done; the walk also ends once the interval left on the
-// stack starts at or beyond hits.DoneAt(). A ray whose stack would overflow (a
-// tree deeper than any builder makes) ends its search with what it has found.
+// stack starts at or beyond hits.DoneAt(). A path through more than KDMaxDepth
+// inner nodes (a tree deeper than any builder makes, or a hand-made node whose
+// pair offset leads back to itself) ends the ray's search with what it has
+// found; one stack entry per inner node on the path then always fits.
 template <class Hits>
 inline void Traverse(const KDNode* root, const RayFrame& ray, float tnear, float tfar,
                      float tolerance, Hits& hits) {
   struct Entry {
     const KDNode* node;
     float tfar;
+    uint32_t depth;  // inner nodes above the entry's node
   };
   Entry stack[kdtree::KDMaxDepth];
   uint32_t top = 0;
+  uint32_t depth = 0;
   const KDNode* node = root;
   for (;;) {
     while (node->w0 >= 0) {
+      if (depth == kdtree::KDMaxDepth) return;
+      ++depth;
       const int a = kdtree::InnerAxis(*node);
       const float tsplit = (kdtree::SplitValue(*node) - ray.o[a]) * ray.inv[a];
       const KDNode* pair = kdtree::ChildPair(node);
@@ -84,8 +90,7 @@ inline void Traverse(const KDNode* root, const RayFrame& ray, float tnear, float
       } else if (tsplit - tfar > tolerance) {
         node = nearChild;
       } else {
-        if (top == kdtree::KDMaxDepth) return;
-        stack[top++] = Entry{farChild, tfar};
+        stack[top++] = Entry{farChild, tfar, depth};
         tfar = Max(tnear, Min(tsplit, tfar));
         node = nearChild;
       }
@@ -100,6 +105,7 @@ inline void Traverse(const KDNode* root, const RayFrame& ray, float tnear, float
     --top;
     tnear = tfar;
     tfar = stack[top].tfar;
+    depth = stack[top].depth;
     node = stack[top].node;
   }
 }

@@ -461,6 +461,41 @@ TEST(IntersectDeepTree, StackOverflowEndsTheRayInsteadOfWritingPastIt) {
   }
 }
 
+// An inner node whose pair offset is 0 is its own first child. A ray that
+// keeps to that child (its split far ahead) passes it again and again; the
+// walk ends once the path holds more inner nodes than any builder makes.
+TEST(IntersectDeepTree, InnerNodeThatIsItsOwnChildEndsTheRay) {
+  Mesh m;
+  const float a[3] = {-1, -1, 5}, b[3] = {1, -1, 5}, c[3] = {0, 1, 5};
+  m.AddTriangle(a, b, c);
+  Scene s(m);
+  s.box = BoundBox{-200, -200, -200, 200, 200, 200};
+  s.SetTreeWords({kdtree::MakeInner(0, 1e6f, 0).w0, kdtree::MakeInner(0, 1e6f, 0).w1, -8, 0});
+  const IntersectScene scene = s.View();
+  const float eye[3] = {0, 0, 0};
+  float dx = 0.02f, dy = 0.0f, dz = 1.0f;
+  const float* dir[3] = {&dx, &dy, &dz};
+  const float* org[3] = {&eye[0], &eye[1], &eye[2]};
+  float dist[2] = {1000.0f, 1000.0f}, w[4] = {-9, -9, -9, -9};
+  float* hit[2] = {&w[0], &w[2]};
+  int32_t tr[2] = {77, 77};
+  EXPECT_EQ(StatusOk, zylrIntersectEyeSO_32f(eye, dir, dist, hit, tr, &scene, 1, 1));
+  EXPECT_EQ(-1, tr[0]);
+  EXPECT_EQ(StatusOk, zylrIntersectMO_32f(org, dir, dist, hit, tr, &scene, 1, 1));
+  EXPECT_EQ(-1, tr[0]);
+  EXPECT_EQ(StatusOk,
+            zylrIntersectMultipleSO_32f(eye, dir, dist, hit, tr, 1, 1, 2, &scene));
+  EXPECT_EQ(-1, tr[0]);
+  EXPECT_EQ(-1, tr[1]);
+  EXPECT_EQ(1000.0f, dist[0]);
+  int32_t occ = 77, mask = 0;
+  float sx = 0.02f, sy = 0.0f, sz = 10.0f;
+  const float* seg[3] = {&sx, &sy, &sz};
+  EXPECT_EQ(StatusOk, zylrIntersectAnySO_32f(eye, seg, &occ, &mask, 1, 1, &scene));
+  EXPECT_EQ(-1, occ);
+  EXPECT_EQ(0, mask);
+}
+
 }  // namespace
 
 namespace {
