@@ -201,7 +201,6 @@ ZYLR_API Status zylrIntersectMultipleSO_32f(const float eye[3], const float* con
                                             int width, int height, int depth,
                                             const IntersectScene* scene);
 
-
 /* Per-ray shading helpers.
  * Planar arrays of len elements, one per ray (RayBlock); a P3 argument is an
  * array of three plane pointers x, y, z; a mask (RayMask) value below zero marks
