@@ -6,8 +6,9 @@
 // with the normalisation folded into their coefficients, Re and Im of
 // (x + iy)^m by complex multiplication) is double; each value is rounded to
 // float once. The rounding of z^2 is amplified by the slope of the high-order
-// polynomials near the poles, so accuracy falls with the order (measured
-// figures in tests/sh/direct_test.cpp).
+// polynomials near the poles, so accuracy falls with the order: largest error
+// against the exact basis 2e-7 at order 5, 2.2e-6 at order 15 (measured;
+// per-band bounds in tests/sh/direct_test.cpp).
 #pragma once
 
 #include <cstddef>

@@ -1,7 +1,9 @@
 // Recurrence evaluation of the real spherical harmonics in single precision:
 // each band from the two before it with the factor tables of an SHRecurrent
-// state (sh/state.h). Measured against the exact basis on unit vectors: about
-// 3e-6 to 5e-6 at order 15 (tests/sh/recurrence_test.cpp checks 1e-5).
+// state (sh/state.h). Largest error against the exact basis on unit vectors,
+// measured: 6e-7 at order 5, 4.5e-6 at order 15, 6e-6 at order 20; the float
+// arithmetic does not reach 1e-6 at the high orders, so
+// tests/sh/recurrence_test.cpp holds every band to 1e-5.
 #pragma once
 
 #include <cstddef>
