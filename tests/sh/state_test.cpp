@@ -179,7 +179,15 @@ TEST(SHInit, OrderTwoTables) {
   for (int k = 0; k < 3; ++k) EXPECT_EQ(0u, Bits(h.table2[k]));
 }
 
-// Every entry against the closed forms, computed here in double.
+// Every entry against the closed forms, computed here in double. The entries
+// computed one by one are correctly rounded quotients and roots (1 ulp); the
+// four-wide ones rest on the processor's reciprocal and reciprocal-root
+// estimates, which differ between processors: 3 ulp measured here, 8 allowed.
+bool FourWide(uint32_t l, uint32_t m) {
+  const sh::PerMSplit split = sh::SplitPerM(l);
+  return m > split.head && m <= split.head + split.wide;
+}
+
 TEST(SHInit, TablesMatchTheClosedForms) {
   const uint32_t L = 60;
   StateBlock s(L, SHRecurrent, 4);
@@ -206,15 +214,16 @@ TEST(SHInit, TablesMatchTheClosedForms) {
         qe = -std::sqrt((2 * d + 1) * ((d - 1) * (d - 1) - M * M) /
                         ((2 * d - 3) * (d * d - M * M)));
       }
+      const int64_t tolerance = FourWide(l, m) ? 8 : 1;
       const int64_t ds = UlpDistance(sb[m], float(se));
       worst = std::max(worst, ds);
-      EXPECT_LE(ds, 4) << "s l=" << l << " m=" << m;
+      EXPECT_LE(ds, tolerance) << "s l=" << l << " m=" << m;
       if (m + 1 >= l) {
         EXPECT_EQ(0u, Bits(qb[m])) << "q l=" << l << " m=" << m;  // +0.0 exactly
       } else {
         const int64_t dq = UlpDistance(qb[m], float(qe));
         worst = std::max(worst, dq);
-        EXPECT_LE(dq, 4) << "q l=" << l << " m=" << m;
+        EXPECT_LE(dq, tolerance) << "q l=" << l << " m=" << m;
       }
     }
   }
@@ -253,8 +262,8 @@ TEST(SHTables, FourWideEntriesAgreeWithOneByOne) {
       sh::PerMEntriesSse2(l, m, s4.data(), q4.data());
       for (uint32_t k = m; k < m + 4; ++k) {
         worst = std::max({worst, UlpDistance(s1[k], s4[k]), UlpDistance(q1[k], q4[k])});
-        EXPECT_LE(UlpDistance(s1[k], s4[k]), 4) << l << " " << k;
-        EXPECT_LE(UlpDistance(q1[k], q4[k]), 4) << l << " " << k;
+        EXPECT_LE(UlpDistance(s1[k], s4[k]), 8) << l << " " << k;
+        EXPECT_LE(UlpDistance(q1[k], q4[k]), 8) << l << " " << k;
       }
     }
   }
@@ -273,8 +282,8 @@ TEST(SHTables, HighBandsStayExact) {
       const double se = std::sqrt((4 * d * d - 1) / (d * d - M * M));
       const double qe = -std::sqrt((2 * d + 1) * ((d - 1) * (d - 1) - M * M) /
                                    ((2 * d - 3) * (d * d - M * M)));
-      EXPECT_LE(UlpDistance(s[m], float(se)), 3) << l << " " << m;
-      EXPECT_LE(UlpDistance(q[m], float(qe)), 3) << l << " " << m;
+      EXPECT_LE(UlpDistance(s[m], float(se)), 8) << l << " " << m;
+      EXPECT_LE(UlpDistance(q[m], float(qe)), 8) << l << " " << m;
     }
   }
 }
