@@ -7,11 +7,9 @@
 
 namespace {
 
-// The SSE2 drivers take these slots once they are in; until then the vector
-// path runs the scalar kernels.
-constexpr IntersectBlockKernel kIntersectBlockVector = &ownIntersectBlock;
-constexpr IntersectEyeBlockKernel kIntersectEyeBlockVector = &ownIntersectEyeBlock;
-constexpr IntersectAnyBlockKernel kIntersectAnyBlockVector = &ownIntersectAnyBlock;
+constexpr IntersectBlockKernel kIntersectBlockVector = &ownIntersectBlock4_j4;
+constexpr IntersectEyeBlockKernel kIntersectEyeBlockVector = &ownIntersectEyeBlock4_j4;
+constexpr IntersectAnyBlockKernel kIntersectAnyBlockVector = &ownIntersectAnyBlock4_j4;
 
 bool Aligned16(const void* p) { return (reinterpret_cast<uintptr_t>(p) & 15u) == 0; }
 
