@@ -49,8 +49,9 @@ inline bool SeedInside(float b0, float b1, float b2) {
 }
 
 // Nearest triangle on one segment (each improvement nearer by more than
-// FLT_EPSILON), with the scalar traversal and its tolerance. The stack is
-// guarded like the scalar kernels': a too deep tree ends the search.
+// FLT_EPSILON), with the scalar traversal and its tolerance. A path of more
+// inner nodes than any builder makes ends the search with what it has, which
+// also bounds the stack.
 void ownIntersectNearestOccl(const float point[3], const float* const d[3],
                              const TriangleAccel* accel, const KDNode* root, float* bestDist,
                              int32_t* result) {
@@ -66,15 +67,21 @@ void ownIntersectNearestOccl(const float point[3], const float* const d[3],
   struct Entry {
     const KDNode* node;
     float tfar;
+    uint32_t depth;  // inner nodes above the entry's node
   };
   Entry stack[kdtree::KDMaxDepth];
-  uint32_t top = 0;
+  uint32_t top = 0, depth = 0;
   float tnear = 0.0f, tfar = kIntervalEnd, tmax = *bestDist;
   int32_t best = -1;
   const KDNode* node = root;
   for (;;) {
-    bool overflow = false;
+    bool tooDeep = false;
     while (node->w0 >= 0) {
+      if (depth == kdtree::KDMaxDepth) {
+        tooDeep = true;
+        break;
+      }
+      ++depth;
       const int a = kdtree::InnerAxis(*node);
       const float tsplit = (kdtree::SplitValue(*node) - o[a]) * inv[a];
       const KDNode* pair = kdtree::ChildPair(node);
@@ -83,17 +90,13 @@ void ownIntersectNearestOccl(const float point[3], const float* const d[3],
       } else if (tsplit - tfar > kSeedTolerance) {
         node = pair + side[a];
       } else {
-        if (top == kdtree::KDMaxDepth) {
-          overflow = true;
-          break;
-        }
-        stack[top++] = Entry{pair + (1 - side[a]), tfar};
+        stack[top++] = Entry{pair + (1 - side[a]), tfar, depth};
         const float m = tsplit < tfar ? tsplit : tfar;
         tfar = tnear > m ? tnear : m;
         node = pair + side[a];
       }
     }
-    if (overflow) break;
+    if (tooDeep) break;
     int32_t packed[3];
     const int32_t* numbers = nullptr;
     const int32_t count = kdtree::LeafTriangles(node, packed, &numbers);
@@ -123,6 +126,7 @@ void ownIntersectNearestOccl(const float point[3], const float* const d[3],
     tnear = tfar;
     tfar = stack[top].tfar;
     node = stack[top].node;
+    depth = stack[top].depth;
   }
   *bestDist = tmax;
   *result = best;

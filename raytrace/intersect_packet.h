@@ -153,20 +153,25 @@ static inline bool AnyLane(const __m128 (&m)[R]) {
 // the pair with s_a bit a of `octant`. At each leaf, visit.Leaf(node, span)
 // tests its triangles and returns false to end the walk; before each pop,
 // visit.Resume(span) sets the new active set and returns false when no lane
-// is left. The stack is guarded: a tree deeper than any builder makes ends
-// the walk with what has been found.
+// is left. A path of more inner nodes than any builder makes (a hand-made
+// blob, or one whose child offset leads back to the node) ends the walk with
+// what has been found; that also bounds the stack.
 template <int R, class Visit>
 static inline void WalkPacket(const KDNode* root, const PacketRow (&rows)[R], int octant,
                               PacketSpan<R>& span, Visit& visit) {
   struct Entry {
     const KDNode* node;
+    uint32_t depth;  // inner nodes above the entry's node
     __m128 tfar[R];
   };
   Entry stack[kdtree::KDMaxDepth];
   uint32_t top = 0;
+  uint32_t depth = 0;
   const KDNode* node = root;
   for (;;) {
     while (node->w0 >= 0) {
+      if (depth == kdtree::KDMaxDepth) return;
+      ++depth;
       const int a = kdtree::InnerAxis(*node);
       const int side = (octant >> a) & 1;
       const __m128 p = _mm_set1_ps(kdtree::SplitValue(*node));
@@ -184,9 +189,10 @@ static inline void WalkPacket(const KDNode* root, const PacketRow (&rows)[R], in
       } else if (!AnyLane(wantsFar)) {
         node = nearChild;
       } else {
-        if (top == kdtree::KDMaxDepth) return;
+        // depth <= KDMaxDepth inner nodes on the path, at most one entry each.
         Entry& e = stack[top++];
         e.node = farChild;
+        e.depth = depth;
         for (int r = 0; r < R; ++r) {
           e.tfar[r] = span.tfar[r];
           const __m128 m = _mm_min_ps(span.tfar[r], tsplit[r]);
@@ -205,6 +211,7 @@ static inline void WalkPacket(const KDNode* root, const PacketRow (&rows)[R], in
       span.tfar[r] = stack[top].tfar[r];
     }
     node = stack[top].node;
+    depth = stack[top].depth;
   }
 }
 

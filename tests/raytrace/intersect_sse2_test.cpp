@@ -786,6 +786,30 @@ TEST(IntersectVectorDeepTree, StackIsGuarded) {
   }
 }
 
+// An inner node whose children pair offset is 0 names itself as its lower
+// child (and the zero node as its upper one, which does the same with the
+// empty leaf after it): a walk that keeps to the lower side must still end.
+TEST(IntersectVectorDeepTree, SelfReferencingNodeEndsTheWalk) {
+  const Mesh m = Cube();
+  Scene s(m);
+  float split = 100.0f;  // beyond every ray's interval: the near child alone, no push
+  int32_t splitBits;
+  std::memcpy(&splitBits, &split, 4);
+  s.SetTreeWords({0, splitBits, 0, 0, -1, 0});
+  const float eye[3] = {-0.1f, 0.2f, 0.3f};
+  RaySet r = Pinhole(8, 8, eye, 1.0f, 1.5f, 50.0f);
+  for (size_t i = 0; i < r.size(); ++i) r.d[0][i] = 0.7f;  // x rises: the lower child is near
+  const Out eyeOut = CastBlock(Cast::Eye, Kernel::Vector, s, r, eye, 8, 8);
+  const Out moOut = CastBlock(Cast::OwnOrigin, Kernel::Vector, s, r, nullptr, 8, 8);
+  const Out anyOut = CastBlock(Cast::Any, Kernel::Vector, s, r, eye, 8, 8);
+  for (size_t i = 0; i < r.size(); ++i) {
+    EXPECT_EQ(-1, eyeOut.tr[i]);
+    EXPECT_EQ(-1, moOut.tr[i]);
+    EXPECT_EQ(-1, anyOut.tr[i]);
+    EXPECT_EQ(0, anyOut.mask[i]);
+  }
+}
+
 TEST(IntersectVectorThreads, DisjointBlocksAtOnceGiveTheSequentialResults) {
   const AgreementScene& a = Agreement();
   const IntersectScene sc = a.scene.View();
