@@ -272,6 +272,37 @@ const AgreementScene& Agreement() {
   return s;
 }
 
+// The same mesh with a surface-area-heuristic tree from the library's builder.
+struct SAHAgreementScene {
+  Mesh mesh = rt_test::RandomMesh(4000, 0.06f, 7);
+  Scene scene{mesh};
+  std::vector<SplitPlane> splits;
+  SAHAgreementScene() {
+    const KDBuildParams params{KDBuildSAH, 30, 0.5f, 128, nullptr};
+    KDNode* tree = nullptr;
+    int32_t size = 0;
+    EXPECT_EQ(StatusOk, zylrKDTreeBuildAlloc(&tree, mesh.vertices.data(), mesh.triangles.data(),
+                                             mesh.nVert(), mesh.nTri(), &size, &params));
+    if (tree == nullptr) return;
+    scene.SetTree(tree, size);
+    zylrKDTreeFree(tree);
+    std::vector<const KDNode*> todo = {scene.View().root};
+    while (!todo.empty()) {
+      const KDNode* n = todo.back();
+      todo.pop_back();
+      if (n->w0 < 0) continue;
+      splits.push_back({kdtree::InnerAxis(*n), kdtree::SplitValue(*n)});
+      todo.push_back(kdtree::ChildPair(n));
+      todo.push_back(kdtree::ChildPair(n) + 1);
+    }
+  }
+};
+
+const SAHAgreementScene& SAHAgreement() {
+  static const SAHAgreementScene s;
+  return s;
+}
+
 constexpr int kSide = 128;
 constexpr float kEye[3] = {0.1f, 0.05f, -3.0f};
 constexpr float kLight[3] = {-0.4f, 2.5f, 0.3f};
@@ -404,6 +435,35 @@ TEST(IntersectVectorAgreement, ShadowSegmentsMatchTheScalarKernel) {
     }
   }
   EXPECT_GT(blocked, kSide * kSide / 10);
+  EXPECT_LE(differ, kSide * kSide / 1000);
+}
+
+TEST(IntersectVectorAgreement, SAHTreeCastsMatchTheScalarKernels) {
+  const SAHAgreementScene& a = SAHAgreement();
+  ASSERT_GT(a.splits.size(), 100u);  // a real tree
+  const RaySet eye = Pinhole(kSide, kSide, kEye, 1.1f, 0.0f, 100.0f);
+  EXPECT_LE(CompareNearest(a.mesh, a.splits, eye,
+                           CastBlock(Cast::Eye, Kernel::Vector, a.scene, eye, kEye, kSide, kSide),
+                           CastBlock(Cast::Eye, Kernel::Scalar, a.scene, eye, kEye, kSide, kSide)),
+            kSide * kSide / 1000);
+  const RaySet own = FromSurface(a.mesh, kSide * kSide, 22);
+  EXPECT_LE(
+      CompareNearest(a.mesh, a.splits, own,
+                     CastBlock(Cast::OwnOrigin, Kernel::Vector, a.scene, own, nullptr, kSide, kSide),
+                     CastBlock(Cast::OwnOrigin, Kernel::Scalar, a.scene, own, nullptr, kSide, kSide)),
+      kSide * kSide / 1000);
+  EXPECT_LE(CompareNearest(
+                a.mesh, a.splits, eye,
+                CastBlock(Cast::OwnOrigin, Kernel::Vector, a.scene, eye, nullptr, kSide, kSide),
+                CastBlock(Cast::OwnOrigin, Kernel::Scalar, a.scene, eye, nullptr, kSide, kSide)),
+            kSide * kSide / 1000);
+  // Shadow segments: the same rays blocked or not.
+  RaySet seg = Pinhole(kSide, kSide, kLight, 1.0f, 0.2f, 0);
+  for (size_t i = 0; i < seg.size(); ++i) seg.d[1][i] = -2.5f - 1.5f * static_cast<float>(i % 7) / 7;
+  const Out vec = CastBlock(Cast::Any, Kernel::Vector, a.scene, seg, kLight, kSide, kSide);
+  const Out sca = CastBlock(Cast::Any, Kernel::Scalar, a.scene, seg, kLight, kSide, kSide);
+  int differ = 0;
+  for (size_t i = 0; i < seg.size(); ++i) differ += (vec.tr[i] < 0) != (sca.tr[i] < 0);
   EXPECT_LE(differ, kSide * kSide / 1000);
 }
 
