@@ -344,19 +344,18 @@ Status ownIntersectAnyBlock4_j4(const float point[3], const float* const dir[3],
       }
       return;
     }
-    for (int o = lo; o <= hi; ++o)
-      for (int r = 0; r < 4; ++r) {
-        const __m128 lanes = packet::RowLanes(t, r, o);
-        if (!packet::Any(lanes)) continue;
-        const ptrdiff_t i = first + r * w;
-        PacketRow row = light;
-        packet::SetDirections(&row, _mm_load_ps(dir[0] + i), _mm_load_ps(dir[1] + i),
-                              _mm_load_ps(dir[2] + i));
-        __m128i found;
-        const __m128 blocked = ownIntersectAnyBlock4x1(row, accel, root, o, lanes, &found);
-        StoreI(occluder + i, packet::SelectI(blocked, found, LoadI(occluder + i)));
-        StoreI(mask + i, packet::SelectI(blocked, none, LoadI(mask + i)));
-      }
+    t.lo = lo;
+    t.hi = hi;
+    packet::ForEachOctantRow(t, [&](int r, int o, __m128 lanes) {
+      const ptrdiff_t i = first + r * w;
+      PacketRow row = light;
+      packet::SetDirections(&row, _mm_load_ps(dir[0] + i), _mm_load_ps(dir[1] + i),
+                            _mm_load_ps(dir[2] + i));
+      __m128i found;
+      const __m128 blocked = ownIntersectAnyBlock4x1(row, accel, root, o, lanes, &found);
+      StoreI(occluder + i, packet::SelectI(blocked, found, LoadI(occluder + i)));
+      StoreI(mask + i, packet::SelectI(blocked, none, LoadI(mask + i)));
+    });
   });
   return StatusOk;
 }

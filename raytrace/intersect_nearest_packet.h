@@ -122,6 +122,22 @@ static inline void StoreRow(const HitRow& out, const NearestResult<2>& res, int 
   _mm_store_si128(reinterpret_cast<__m128i*>(out.trngl), res.tri[r]);
 }
 
+// One 4-ray packet: the laneMask rays of a row, origins given per lane;
+// pointers at the row's first ray, aligned. Writes only the laneMask lanes.
+static inline void NearestRow4x1(__m128 ox, __m128 oy, __m128 oz, const float* const dir[3],
+                                 const TriangleAccel* accel, const BoundBox* box,
+                                 const KDNode* root, const HitRow& out, int octant,
+                                 __m128 laneMask) {
+  PacketRow rows[1];
+  SetOrigins(&rows[0], ox, oy, oz);
+  SetDirections(&rows[0], _mm_load_ps(dir[0]), _mm_load_ps(dir[1]), _mm_load_ps(dir[2]));
+  const __m128 dist[1] = {_mm_load_ps(out.dist)};
+  const __m128 lanes[1] = {laneMask};
+  NearestResult<1> res;
+  if (NearestPacket<1, false>(rows, *box, accel, root, octant, dist, lanes, &res))
+    StoreMerged(out, res, laneMask);
+}
+
 // ---- Tiles ---------------------------------------------------------------
 
 // The 16 octants of a 4 x 4 tile, lane j of tile row r in byte 4r + j, with
@@ -158,6 +174,17 @@ static inline __m128 RowLanes(const TileOctants& t, int r, int o) {
   return _mm_castsi128_ps(_mm_cmpeq_epi32(row, _mm_set1_epi32(o)));
 }
 
+// For each octant present, ascending, and each tile row holding rays of it:
+// row(r, octant, laneMask).
+template <class Row>
+static inline void ForEachOctantRow(const TileOctants& t, Row row) {
+  for (int o = t.lo; o <= t.hi; ++o)
+    for (int r = 0; r < 4; ++r) {
+      const __m128 lanes = RowLanes(t, r, o);
+      if (Any(lanes)) row(r, o, lanes);
+    }
+}
+
 // Some ray of the tile has room to search: dist > 0 (NaN has none).
 static inline bool TileHasRoom(const float* dist, ptrdiff_t first, ptrdiff_t width) {
   __m128 any = Zero();
@@ -179,6 +206,19 @@ template <class Tile>
 static inline void ForEachTile(int width, int height, Tile tile) {
   for (ptrdiff_t ty = 0; ty < height / 4; ++ty)
     for (ptrdiff_t tx = 0; tx < width / 4; ++tx) tile(4 * ty * width + 4 * tx);
+}
+
+// The frame of both nearest-hit drivers. A block with width or height below 1
+// writes nothing, trngl included; otherwise every trngl is set to -1 and each
+// tile in which some ray has room goes to tile(first, octants).
+template <class Tile>
+static inline void ForEachNearestTile(const float* const dir[3], const float* dist,
+                                      int32_t* trngl, int width, int height, Tile tile) {
+  if (width < 1 || height < 1) return;
+  PrefillTriangles(trngl, static_cast<ptrdiff_t>(width) * height);
+  ForEachTile(width, height, [&](ptrdiff_t first) {
+    if (TileHasRoom(dist, first, width)) tile(first, OctantsOfTile(dir, first, width));
+  });
 }
 
 }  // namespace packet

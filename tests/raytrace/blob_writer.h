@@ -105,4 +105,15 @@ class BlobTree {
   }
 };
 
+// A chain of `depth` inner nodes splitting x at 0.2, 0.199, ...; a ray that
+// crosses them all pushes each upper child (an empty leaf) and descends below,
+// where the last node holds triangle 0.
+inline std::vector<int32_t> DeepChain(int depth) {
+  BlobTree t;
+  int below = t.AddLeaf({0});
+  for (int i = depth - 1; i >= 0; --i)
+    below = t.AddInner(0, 0.2f - 0.001f * static_cast<float>(i), below, t.AddLeaf({}));
+  return t.Write(below);
+}
+
 }  // namespace rt_test

@@ -410,16 +410,6 @@ TEST_F(IntersectProperty, HandMadeTreesGiveTheOneLeafResults) {
 
 // ---- Trees deeper than the traversal stack -----------------------------------
 
-// A chain of `depth` inner nodes splitting x at 0.2, 0.199, ...; a ray that
-// crosses them all pushes each upper child (an empty leaf) and descends below,
-// where the last node holds the triangle at z = 5.
-std::vector<int32_t> DeepChain(int depth) {
-  rt_test::BlobTree t;
-  int below = t.AddLeaf({0});
-  for (int i = depth - 1; i >= 0; --i)
-    below = t.AddInner(0, 0.2f - 0.001f * static_cast<float>(i), below, t.AddLeaf({}));
-  return t.Write(below);
-}
 
 TEST(IntersectDeepTree, StackOverflowEndsTheRayInsteadOfWritingPastIt) {
   Mesh m;
@@ -433,7 +423,7 @@ TEST(IntersectDeepTree, StackOverflowEndsTheRayInsteadOfWritingPastIt) {
   const float* dir[3] = {&dx, &dy, &dz};
   for (int depth : {50, 51, 80}) {
     SCOPED_TRACE(depth);
-    s.SetTreeWords(DeepChain(depth));
+    s.SetTreeWords(rt_test::DeepChain(depth));
     const IntersectScene scene = s.View();
     float dist = 1000.0f, w0 = -9, w1 = -9;
     float* hit[2] = {&w0, &w1};

@@ -309,15 +309,21 @@ constexpr float kLight[3] = {-0.4f, 2.5f, 0.3f};
 
 Scene TwoBlockers();
 
+// One triangle in the plane z = 5 around the z axis.
+Mesh ZTriangle() {
+  Mesh m;
+  const float a[3] = {-1, -1, 5}, b[3] = {1, -1, 5}, c[3] = {0, 1, 5};
+  m.AddTriangle(a, b, c);
+  return m;
+}
+
 // ---- Path choice -----------------------------------------------------------------
 
 // Rays that enter the box but hit nothing: the vector path writes 0 into their
 // hit planes, the scalar path leaves the fill pattern. So the export's output
 // tells which path ran.
 TEST(IntersectVectorDispatch, AlignedMultipleOfFourGoesToTheVectorDriver) {
-  Mesh m;
-  const float a[3] = {-1, -1, 5}, b[3] = {1, -1, 5}, c[3] = {0, 1, 5};
-  m.AddTriangle(a, b, c);
+  const Mesh m = ZTriangle();
   const Scene s(m);
   const float eye[3] = {0, 0, 0};
   for (Cast cast : {Cast::Eye, Cast::OwnOrigin}) {
@@ -673,9 +679,7 @@ TEST(IntersectVectorTiles, EightRayPacketsWriteWholeRows) {
 // The packets accept any t below the ray's dist; the scalar own-origin kernel
 // wants t below dist - 1e-5.
 TEST(IntersectVectorTiles, OwnOriginHitJustBelowDist) {
-  Mesh m;
-  const float a[3] = {-1, -1, 5}, b[3] = {1, -1, 5}, c[3] = {0, 1, 5};
-  m.AddTriangle(a, b, c);
+  const Mesh m = ZTriangle();
   const Scene s(m);
   const float eye[3] = {0, 0, 0};
   RaySet r = Pinhole(4, 4, eye, 0.2f, 5.0f, 5.0f + 5e-6f);
@@ -810,20 +814,9 @@ TEST(IntersectVectorEmpty, NegativeOrZeroSizesWriteNothing) {
   }
 }
 
-// A chain of `depth` inner nodes splitting x at 0.2, 0.199, ...: a ray that
-// crosses them all pushes every upper child and finds the triangle below.
-std::vector<int32_t> DeepChain(int depth) {
-  rt_test::BlobTree t;
-  int below = t.AddLeaf({0});
-  for (int i = depth - 1; i >= 0; --i)
-    below = t.AddInner(0, 0.2f - 0.001f * static_cast<float>(i), below, t.AddLeaf({}));
-  return t.Write(below);
-}
 
 TEST(IntersectVectorDeepTree, StackIsGuarded) {
-  Mesh m;
-  const float a[3] = {-1, -1, 5}, b[3] = {1, -1, 5}, c[3] = {0, 1, 5};
-  m.AddTriangle(a, b, c);
+  const Mesh m = ZTriangle();
   Scene s(m);
   s.box = BoundBox{-200, -200, -200, 200, 200, 200};
   const float eye[3] = {0, 0, 0};
@@ -834,7 +827,7 @@ TEST(IntersectVectorDeepTree, StackIsGuarded) {
   for (size_t i = 0; i < seg.size(); ++i) seg.d[0][i] = 0.2f, seg.d[2][i] = 10.0f;
   for (int depth : {50, 51, 80}) {
     SCOPED_TRACE(depth);
-    s.SetTreeWords(DeepChain(depth));
+    s.SetTreeWords(rt_test::DeepChain(depth));
     const Out eyeOut = CastBlock(Cast::Eye, Kernel::Vector, s, r, eye, 8, 4);
     const Out moOut = CastBlock(Cast::OwnOrigin, Kernel::Vector, s, r, nullptr, 8, 4);
     const Out anyOut = CastBlock(Cast::Any, Kernel::Vector, s, seg, eye, 8, 4);
