@@ -233,8 +233,12 @@ TEST(IntersectMultiple, DepthOneEqualsEyeRayCast) {
       EXPECT_EQ(StatusOk, multi.Cast(Path::Export, eye, s));
       const float* dir[3] = {eyeCast.d[0].data(), eyeCast.d[1].data(), eyeCast.d[2].data()};
       float* hit[2] = {eyeCast.w0.data(), eyeCast.w1.data()};
-      EXPECT_EQ(StatusOk, zylrIntersectEyeSO_32f(eye, dir, eyeCast.dist.data(), hit,
-                                                 eyeCast.tr.data(), &scene, width, height));
+      // The multiple-hit export runs the scalar kernel on both sizes for now,
+      // so its reference is the scalar eye-ray kernel (the eye-ray export
+      // takes the packet path on 16 x 8).
+      EXPECT_EQ(StatusOk, ownIntersectEyeBlock(eye, dir, scene.box, scene.accel, scene.root,
+                                               eyeCast.dist.data(), hit, eyeCast.tr.data(),
+                                               width, height));
       int hits = 0;
       for (size_t i = 0; i < multi.n; ++i) {
         SCOPED_TRACE(i);
