@@ -28,6 +28,14 @@ inline int64_t CubicBorderCount(int32_t width, int32_t height, int32_t T, int32_
   return int64_t(width) * (T + B) + int64_t(L + R) * (int64_t(height) - T - B);
 }
 
+// Whether the border values of a plane fit one border buffer of the cubic
+// carve-up, 32 (width + height) floats. Otherwise (in-plane enlargements above
+// about 11) the driver computes the border pixels straight from the source.
+inline bool CubicBorderFitsBuffer(int32_t width, int32_t height, int32_t T, int32_t B, int32_t L,
+                                  int32_t R) {
+  return CubicBorderCount(width, height, T, B, L, R) <= 32 * (int64_t(width) + height);
+}
+
 // Border values of one source plane into buf (CubicBorderCount values).
 template <class V>
 void CalcBorderCubic(const V* src, float* buf, int32_t srcStep, int32_t srcW, int32_t srcH,

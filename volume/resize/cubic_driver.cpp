@@ -128,8 +128,7 @@ Status ResizeCubicMode(const ResizeJob<T, Layout>& job, ResizeWorkBuffer& wb) {
   const int32_t* xIn = wb.xIndex + L;
   const CubicWeights* yWIn = wb.yCubic + Tn;
   const CubicWeights* xWIn = wb.xCubic + L;
-  const bool buffered = CubicBorderCount(c.width, c.height, Tn, Bn, L, R) <=
-                        32 * (int64_t(c.width) + c.height);
+  const bool buffered = CubicBorderFitsBuffer(c.width, c.height, Tn, Bn, L, R);
 
   // One source plane resampled into a slot: border values (when buffered) and
   // the interior intermediate plane.

@@ -126,4 +126,24 @@ TEST(CubicBorder32f, TopRowsOfTheFirstGroupWeightRowOneByW3) {
   for (int k = 0; k < width; ++k) EXPECT_NEAR(ay.w[0].w3, buf[k], 1e-6) << k;
 }
 
+// A 6 x 6 plane enlarged 12 times has 3888 border values, within the 4608 of a
+// buffer for 72 x 72; enlarged 16 times 6912, past the 6144 for 96 x 96.
+TEST(CubicBorder, FitsBufferUpToThirtyTwoValuesPerRegionColumnAndRow) {
+  const struct {
+    double f;
+    int n;
+    bool fits;
+  } cases[] = {{12.0, 72, true}, {16.0, 96, false}, {1.0, 6, true}, {50.0, 300, false}};
+  for (const auto& c : cases) {
+    const AxisTables a = MakeAxis(c.f, c.n, 6, InterCubic);
+    EXPECT_EQ(c.fits, CubicBorderFitsBuffer(c.n, c.n, a.low, a.high, a.low, a.high)) << c.f;
+  }
+  EXPECT_EQ(3888, CubicBorderCount(72, 72, 18, 18, 18, 18));
+  EXPECT_TRUE(CubicBorderFitsBuffer(10, 10, 10, 0, 0, 0));
+  EXPECT_TRUE(CubicBorderFitsBuffer(1, 1, 1, 0, 0, 0));
+  // 64-bit count: 40 border rows of 2^30 values each, beyond int32.
+  EXPECT_EQ(int64_t(40) << 30, CubicBorderCount(1 << 30, 48, 20, 20, 0, 0));
+  EXPECT_FALSE(CubicBorderFitsBuffer(1 << 30, 48, 20, 20, 0, 0));
+}
+
 }  // namespace
