@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "raytrace/intersect.h"
+#include "raytrace/intersect_nearest_packet.h"
 #include "raytrace/intersect_packet.h"
 #include "tests/raytrace/blob_writer.h"
 #include "tests/raytrace/scene_fixture.h"
@@ -672,6 +673,54 @@ TEST(IntersectVectorTiles, EightRayPacketsWriteWholeRows) {
       EXPECT_EQ(100.0f, out.dist[i]);
       EXPECT_EQ(0.0f, out.w0[i]);
       EXPECT_EQ(0.0f, out.w1[i]);
+    }
+  }
+}
+
+// The 8-ray packet's ring: a number among the last four tested is passed over.
+TEST(IntersectVectorTiles, RingHoldsTheLastFourTriangles) {
+  packet::NearestVisit<2, true> visit{nullptr, nullptr, nullptr};
+  struct Step {
+    int32_t n;
+    bool skipped;
+  };
+  const Step steps[] = {{7, false}, {7, true},  {3, false}, {9, false}, {1, false},
+                        {7, true},  {5, false}, {7, false}, {9, true},  {3, false}};
+  for (const Step& st : steps) EXPECT_EQ(st.skipped, visit.InRing(st.n)) << st.n;
+}
+
+// A triangle listed in both leaves of a split: the 8-ray packets (ring) and
+// the 4-ray packets (no ring) find the same hits, and so does the scalar path.
+TEST(IntersectVectorTiles, TriangleInTwoLeavesGivesOneResult) {
+  Mesh m;
+  const float a[3] = {-2, -2, 5}, b[3] = {2, -2, 5}, c[3] = {0, 2, 5};  // straddles x = 0
+  m.AddTriangle(a, b, c);
+  const float d[3] = {-3, -3, 8}, e[3] = {3, -3, 8}, f[3] = {0, 3, 8};  // behind it
+  m.AddTriangle(d, e, f);
+  Scene s(m);
+  rt_test::BlobTree t;
+  s.SetTreeWords(t.Write(t.AddInner(0, 0.0f, t.AddLeaf({0, 1}), t.AddLeaf({1, 0}))));
+  RaySet one;  // 4 x 4 rays around x = 0, one octant (+x, +y, +z)
+  for (int i = 0; i < 16; ++i) {
+    const float o[3] = {-0.4f + 0.05f * i, -0.5f + 0.02f * i, 0};
+    for (int ax = 0; ax < 3; ++ax) one.o[ax].push_back(o[ax]);
+    one.d[0].push_back(0.02f);
+    one.d[1].push_back(0.03f);
+    one.d[2].push_back(1.0f);
+    one.dist.push_back(100.0f);
+    one.mask.push_back(0);
+  }
+  RaySet mixed = one;  // one ray of row 0 in octant 1 (-x): 4-ray packets
+  mixed.d[0][0] = -0.02f;
+  for (const RaySet* r : {&one, &mixed}) {
+    const Out vec = CastBlock(Cast::OwnOrigin, Kernel::Vector, s, *r, nullptr, 4, 4);
+    const Out sca = CastBlock(Cast::OwnOrigin, Kernel::Scalar, s, *r, nullptr, 4, 4);
+    for (size_t i = 0; i < 16; ++i) {
+      EXPECT_EQ(0, vec.tr[i]) << i;
+      EXPECT_EQ(sca.tr[i], vec.tr[i]) << i;
+      EXPECT_NEAR(sca.dist[i], vec.dist[i], 1e-5f) << i;
+      EXPECT_NEAR(sca.w0[i], vec.w0[i], 1e-6f) << i;
+      EXPECT_NEAR(sca.w1[i], vec.w1[i], 1e-6f) << i;
     }
   }
 }
