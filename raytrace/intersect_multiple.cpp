@@ -102,9 +102,8 @@ inline ptrdiff_t LayerRays(int width, int height, int depth) {
   return static_cast<ptrdiff_t>(width) * height;
 }
 
-// The SSE2 driver takes this slot once it is in; until then the vector path
-// runs the scalar kernel.
-constexpr IntersectMultipleBlockKernel kIntersectMultipleBlockVector = &ownIntersectMultipleBlock;
+constexpr IntersectMultipleBlockKernel kIntersectMultipleBlockVector =
+    &ownIntersectMultipleBlock4_j4;
 
 }  // namespace
 

@@ -23,3 +23,14 @@ Status ownIntersectMultipleBlock(const float eye[3], const float* const dir[3],
                                  const BoundBox* box, const TriangleAccel* accel,
                                  const KDNode* root, float* dist, float* const hit[2],
                                  int32_t* trngl, int width, int height, int depth);
+
+// SSE2 twin: 4 x 4 tiles, packets of 8 or 4 rays sharing one direction octant,
+// no traversal tolerance; a ray never takes again any of its last four hits.
+// Preconditions: width and height multiples of 4; dir[0..2], dist, hit[0..1]
+// and trngl 16-byte aligned (VectorPathFitsEye). Hits near triangle edges and
+// split planes, and the last bits of distances and weights, may differ from
+// the scalar kernel.
+Status ownIntersectMultipleBlock4_j4(const float eye[3], const float* const dir[3],
+                                     const BoundBox* box, const TriangleAccel* accel,
+                                     const KDNode* root, float* dist, float* const hit[2],
+                                     int32_t* trngl, int width, int height, int depth);

@@ -33,7 +33,7 @@ constexpr int32_t kTrnglSentinel = 77;
 
 // ---- Block planes ---------------------------------------------------------
 
-enum class Path { Export, Scalar };
+enum class Path { Export, Scalar, Vector };
 
 // The planes of one block: a layer of directions, `depth` layers of results,
 // all guarded and `offset` bytes past a 64-byte boundary.
@@ -76,6 +76,9 @@ struct LayerBlock {
       case Path::Scalar:
         return ownIntersectMultipleBlock(eye, dir, scene.box, scene.accel, scene.root,
                                          dist.data(), hit, tr.data(), w, h, layers);
+      case Path::Vector:
+        return ownIntersectMultipleBlock4_j4(eye, dir, scene.box, scene.accel, scene.root,
+                                             dist.data(), hit, tr.data(), w, h, layers);
     }
     return StatusOk;
   }
@@ -187,7 +190,7 @@ void CheckTwoPlanes(Path path, int width, int height, size_t offset) {
 }
 
 TEST(IntersectMultiple, TwoPlanesAlignedBlock) {
-  for (Path p : {Path::Export, Path::Scalar}) {
+  for (Path p : {Path::Export, Path::Scalar, Path::Vector}) {
     SCOPED_TRACE(static_cast<int>(p));
     CheckTwoPlanes(p, 4, 4, 0);
   }
@@ -383,6 +386,12 @@ TEST(IntersectMultiple, EightPlanesScalar) {
   CheckEightPlanes(Path::Scalar, 7, 3, 0, 5);
 }
 
+TEST(IntersectMultiple, EightPlanesVector) {
+  CheckEightPlanes(Path::Vector, 16, 8, 0, 8);
+  CheckEightPlanes(Path::Vector, 4, 4, 0, 8);
+  CheckEightPlanes(Path::Vector, 8, 12, 0, 3);
+}
+
 TEST(IntersectMultiple, EightPlanesExport) {
   CheckEightPlanes(Path::Export, 16, 8, 0, 8);
   CheckEightPlanes(Path::Export, 9, 4, 0, 8);
@@ -393,9 +402,10 @@ TEST(IntersectMultiple, EightPlanesExport) {
 // A ray that misses the box keeps every layer as it was but trngl -1.
 TEST(IntersectMultiple, RayMissingTheBox) {
   const Scene s(TwoPlanes());
-  for (Path p : {Path::Export, Path::Scalar}) {
+  for (Path p : {Path::Export, Path::Scalar, Path::Vector}) {
     SCOPED_TRACE(static_cast<int>(p));
     for (const int width : {4, 3}) {
+      if (p == Path::Vector && width != 4) continue;
       LayerBlock b(width, 4, 3);
       for (size_t i = 0; i < b.n; ++i) b.SetRay(i, 0.1f, 0.2f, -1.0f, 100.0f);  // away
       const auto dist = b.dist.Snapshot(), w0 = b.w0.Snapshot(), w1 = b.w1.Snapshot();
@@ -413,7 +423,7 @@ TEST(IntersectMultiple, RayMissingTheBox) {
 TEST(IntersectMultiple, EmptyBlockOrNoLayersWritesNothing) {
   const Scene s(TwoPlanes());
   const int sizes[][3] = {{0, 4, 2}, {4, 0, 2}, {4, 4, 0}, {-4, 4, 2}, {4, -1, 2}, {4, 4, -3}};
-  for (Path p : {Path::Export, Path::Scalar}) {
+  for (Path p : {Path::Export, Path::Scalar, Path::Vector}) {
     for (const auto& z : sizes) {
       SCOPED_TRACE(::testing::Message() << static_cast<int>(p) << " " << z[0] << "x" << z[1]
                                         << "x" << z[2]);
@@ -426,12 +436,22 @@ TEST(IntersectMultiple, EmptyBlockOrNoLayersWritesNothing) {
       const float* dir[3] = {full.d[0].data(), full.d[1].data(), full.d[2].data()};
       float* hit[2] = {full.w0.data(), full.w1.data()};
       const IntersectScene scene = s.View();
-      const Status st =
-          p == Path::Export
-              ? zylrIntersectMultipleSO_32f(kEye, dir, full.dist.data(), hit, full.tr.data(), z[0],
-                                            z[1], z[2], &scene)
-              : ownIntersectMultipleBlock(kEye, dir, scene.box, scene.accel, scene.root,
-                                          full.dist.data(), hit, full.tr.data(), z[0], z[1], z[2]);
+      Status st = StatusOk;
+      switch (p) {
+        case Path::Export:
+          st = zylrIntersectMultipleSO_32f(kEye, dir, full.dist.data(), hit, full.tr.data(), z[0],
+                                           z[1], z[2], &scene);
+          break;
+        case Path::Scalar:
+          st = ownIntersectMultipleBlock(kEye, dir, scene.box, scene.accel, scene.root,
+                                         full.dist.data(), hit, full.tr.data(), z[0], z[1], z[2]);
+          break;
+        case Path::Vector:
+          st = ownIntersectMultipleBlock4_j4(kEye, dir, scene.box, scene.accel, scene.root,
+                                             full.dist.data(), hit, full.tr.data(), z[0], z[1],
+                                             z[2]);
+          break;
+      }
       EXPECT_EQ(StatusOk, st);
       EXPECT_TRUE(full.dist.Unchanged(dist));
       EXPECT_TRUE(full.w0.Unchanged(w0));
@@ -448,7 +468,7 @@ TEST(IntersectMultiple, EmptyBlockOrNoLayersWritesNothing) {
 TEST(IntersectMultiple, NoRoomInLayerZero) {
   const Scene s(TwoPlanes());
   const float noRoom[] = {0.0f, -0.0f, -1.0f, std::nanf(""), -FLT_MAX, -1e-30f};
-  for (Path p : {Path::Export, Path::Scalar}) {
+  for (Path p : {Path::Export, Path::Scalar, Path::Vector}) {
     SCOPED_TRACE(static_cast<int>(p));
     LayerBlock b(8, 4, 3);
     for (size_t i = 0; i < b.n; ++i) {
@@ -525,6 +545,24 @@ TEST(IntersectMultiple, ScalarExcludesTheLastEightHits) {
   // Blocks the vector path cannot take go to the scalar kernel.
   ExpectEightExcluded(CastAtCopies(Path::Export, s, 6, 4, 0, 10));
   ExpectEightExcluded(CastAtCopies(Path::Export, s, 4, 4, 4, 10));
+}
+
+// The vector path excludes only its last four hits: after the five copies the
+// first one may be taken again, and the ray cycles through them to the last
+// layer without reaching the wall.
+void ExpectFourExcluded(const LayerBlock& b) {
+  for (size_t i = 0; i < b.n; ++i) {
+    SCOPED_TRACE(i);
+    for (int j = 0; j < b.layers; ++j) EXPECT_EQ(j % 5, b.tr[b.At(j, i)]) << "layer " << j;
+    EXPECT_LT(b.dist[b.At(b.layers - 1, i)], 0.01f);
+  }
+}
+
+TEST(IntersectMultiple, VectorExcludesTheLastFourHits) {
+  const Scene s(CopiesBeforeAWall());
+  ExpectFourExcluded(CastAtCopies(Path::Vector, s, 4, 4, 0, 10));
+  ExpectFourExcluded(CastAtCopies(Path::Vector, s, 8, 4, 0, 12));
+  ExpectFourExcluded(CastAtCopies(Path::Export, s, 4, 8, 0, 10));
 }
 
 }  // namespace
