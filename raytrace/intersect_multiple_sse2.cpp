@@ -104,8 +104,9 @@ struct LayerVisit {
         if (!Any(live[r])) continue;
         const packet::PacketTriangleHit h = packet::TestTriangle(accel[n], rows[r]);
         const __m128 front = _mm_and_ps(_mm_cmpgt_ps(h.t, Zero()), _mm_cmplt_ps(h.t, best[r]));
-        const __m128 take = _mm_andnot_ps(InRing(ring[r], number),
-                                          _mm_and_ps(_mm_and_ps(live[r], h.inside), front));
+        __m128 take = _mm_and_ps(_mm_and_ps(live[r], h.inside), front);
+        if (!Any(take)) continue;
+        take = _mm_andnot_ps(InRing(ring[r], number), take);  // rarely reached
         if (!Any(take)) continue;
         best[r] = Select(take, h.t, best[r]);
         w0[r] = Select(take, _mm_mul_ps(h.b1, h.rd), w0[r]);
@@ -238,14 +239,11 @@ Status ownIntersectMultipleBlock4_j4(const float eye[3], const float* const dir[
       }
       return;
     }
-    for (int o = t.lo; o <= t.hi; ++o)
-      for (int r = 0; r < 4; ++r) {
-        const __m128 lanes = packet::RowLanes(t, r, o);
-        if (!Any(lanes)) continue;
-        const ptrdiff_t i = first + r * w;
-        const float* const rowDir[3] = {dir[0] + i, dir[1] + i, dir[2] + i};
-        ownIntersectMulBlock4x1(eye, rowDir, accel, box, root, outAt(i), depth, o, lanes);
-      }
+    packet::ForEachOctantRow(t, [&](int r, int o, __m128 lanes) {
+      const ptrdiff_t i = first + r * w;
+      const float* const rowDir[3] = {dir[0] + i, dir[1] + i, dir[2] + i};
+      ownIntersectMulBlock4x1(eye, rowDir, accel, box, root, outAt(i), depth, o, lanes);
+    });
   });
   return StatusOk;
 }

@@ -38,16 +38,25 @@ enum class Path { Export, Scalar, Vector };
 // The planes of one block: a layer of directions, `depth` layers of results,
 // all guarded and `offset` bytes past a 64-byte boundary.
 struct LayerBlock {
-  LayerBlock(int width, int height, int depth, size_t offset = 0)
+  // Plane `shifted` (dir[0..2], dist, hit[0..1], trngl in this order) starts
+  // another 4 bytes further.
+  LayerBlock(int width, int height, int depth, size_t offset = 0, int shifted = -1)
       : w(width), h(height), layers(depth), n(Count(width, height, 1)),
-        d{Guarded<float>(n, offset), Guarded<float>(n, offset), Guarded<float>(n, offset)},
-        dist(Count(width, height, depth), offset), w0(Count(width, height, depth), offset),
-        w1(Count(width, height, depth), offset), tr(Count(width, height, depth), offset) {
+        d{Guarded<float>(n, Off(offset, shifted, 0)), Guarded<float>(n, Off(offset, shifted, 1)),
+          Guarded<float>(n, Off(offset, shifted, 2))},
+        dist(Count(width, height, depth), Off(offset, shifted, 3)),
+        w0(Count(width, height, depth), Off(offset, shifted, 4)),
+        w1(Count(width, height, depth), Off(offset, shifted, 5)),
+        tr(Count(width, height, depth), Off(offset, shifted, 6)) {
     for (size_t i = 0; i < dist.size(); ++i) {
       dist[i] = kDistSentinel;
       w0[i] = w1[i] = kWeightSentinel;
       tr[i] = kTrnglSentinel;
     }
+  }
+
+  static size_t Off(size_t offset, int shifted, int plane) {
+    return offset + (shifted == plane ? 4 : 0);
   }
 
   static size_t Count(int width, int height, int depth) {
@@ -115,15 +124,29 @@ Mesh TwoPlanes() {
   return m;
 }
 
-// Scene over the mesh with a hand-made tree of inner nodes and every leaf form.
-Scene SubdividedScene(const Mesh& m, int maxDepth, size_t leafSize) {
+// The one-leaf tree; a hand-made midpoint tree with inner nodes and every leaf
+// form; the library's surface-area-heuristic tree.
+enum class Tree { OneLeaf, Midpoint, SAH };
+constexpr Tree kTrees[] = {Tree::OneLeaf, Tree::Midpoint, Tree::SAH};
+
+Scene SceneWith(const Mesh& m, Tree tree, int maxDepth = 10, size_t leafSize = 4) {
   Scene s(m);
-  BlobTree t;
-  std::vector<int32_t> all;
-  for (int32_t i = 0; i < m.nTri(); ++i) all.push_back(i);
-  const float lo[3] = {s.box.minX, s.box.minY, s.box.minZ};
-  const float hi[3] = {s.box.maxX, s.box.maxY, s.box.maxZ};
-  s.SetTreeWords(t.Write(t.Subdivide(m, all, lo, hi, 0, maxDepth, leafSize)));
+  if (tree == Tree::Midpoint) {
+    BlobTree t;
+    std::vector<int32_t> all;
+    for (int32_t i = 0; i < m.nTri(); ++i) all.push_back(i);
+    const float lo[3] = {s.box.minX, s.box.minY, s.box.minZ};
+    const float hi[3] = {s.box.maxX, s.box.maxY, s.box.maxZ};
+    s.SetTreeWords(t.Write(t.Subdivide(m, all, lo, hi, 0, maxDepth, leafSize)));
+  } else if (tree == Tree::SAH) {
+    const KDBuildParams params{KDBuildSAH, 20, 0.5f, 128, nullptr};
+    KDNode* root = nullptr;
+    int32_t bytes = 0;
+    EXPECT_EQ(StatusOk, zylrKDTreeBuildAlloc(&root, m.vertices.data(), m.triangles.data(),
+                                             m.nVert(), m.nTri(), &bytes, &params));
+    if (root != nullptr) s.SetTree(root, bytes);
+    zylrKDTreeFree(root);
+  }
   return s;
 }
 
@@ -223,8 +246,9 @@ void FillRandomRays(LayerBlock* b, uint32_t seed) {
 TEST(IntersectMultiple, DepthOneEqualsEyeRayCast) {
   const Mesh m = rt_test::RandomMesh(300, 0.25f, 41);
   const float eye[3] = {0.1f, -0.2f, 0.05f};
-  for (const bool subdivided : {false, true}) {
-    const Scene s = subdivided ? SubdividedScene(m, 12, 6) : Scene(m);
+  for (const Tree tree : kTrees) {
+    SCOPED_TRACE(static_cast<int>(tree));
+    const Scene s = SceneWith(m, tree, 12, 6);
     const IntersectScene scene = s.View();
     // 16 x 8 takes the vector paths, 15 x 7 the scalar kernels.
     for (const int width : {16, 15}) {
@@ -236,12 +260,8 @@ TEST(IntersectMultiple, DepthOneEqualsEyeRayCast) {
       EXPECT_EQ(StatusOk, multi.Cast(Path::Export, eye, s));
       const float* dir[3] = {eyeCast.d[0].data(), eyeCast.d[1].data(), eyeCast.d[2].data()};
       float* hit[2] = {eyeCast.w0.data(), eyeCast.w1.data()};
-      // The multiple-hit export runs the scalar kernel on both sizes for now,
-      // so its reference is the scalar eye-ray kernel (the eye-ray export
-      // takes the packet path on 16 x 8).
-      EXPECT_EQ(StatusOk, ownIntersectEyeBlock(eye, dir, scene.box, scene.accel, scene.root,
-                                               eyeCast.dist.data(), hit, eyeCast.tr.data(),
-                                               width, height));
+      EXPECT_EQ(StatusOk, zylrIntersectEyeSO_32f(eye, dir, eyeCast.dist.data(), hit,
+                                                 eyeCast.tr.data(), &scene, width, height));
       int hits = 0;
       for (size_t i = 0; i < multi.n; ++i) {
         SCOPED_TRACE(i);
@@ -368,9 +388,9 @@ int CheckStack(const Mesh& m, const LayerBlock& b, const float eye[3],
 void CheckEightPlanes(Path path, int width, int height, size_t offset, int depth) {
   const Mesh m = EightPlanes();
   const float eye[3] = {0.05f, -0.03f, -0.5f};
-  for (const bool subdivided : {false, true}) {
-    SCOPED_TRACE(subdivided);
-    const Scene s = subdivided ? SubdividedScene(m, 8, 2) : Scene(m);
+  for (const Tree tree : kTrees) {
+    SCOPED_TRACE(static_cast<int>(tree));
+    const Scene s = SceneWith(m, tree, 8, 2);
     LayerBlock b(width, height, depth, offset);
     FillStackRays(&b, 17);
     std::vector<float> limits(b.dist.data(), b.dist.data() + b.n);
@@ -516,8 +536,8 @@ constexpr int kWall = 5;
 const float kCopiesEye[3] = {4000.0f, 1000.0f, 999.995f};
 
 LayerBlock CastAtCopies(Path path, const Scene& s, int width, int height, size_t offset,
-                        int depth) {
-  LayerBlock b(width, height, depth, offset);
+                        int depth, int shifted = -1) {
+  LayerBlock b(width, height, depth, offset, shifted);
   for (size_t i = 0; i < b.n; ++i) b.SetRay(i, 4.0f, 0.0f, 1.0f, 100.0f);
   EXPECT_EQ(StatusOk, b.Cast(path, kCopiesEye, s));
   EXPECT_TRUE(b.GuardsIntact());
@@ -542,9 +562,6 @@ TEST(IntersectMultiple, ScalarExcludesTheLastEightHits) {
   const Scene s(CopiesBeforeAWall());
   ExpectEightExcluded(CastAtCopies(Path::Scalar, s, 1, 1, 0, 10));
   ExpectEightExcluded(CastAtCopies(Path::Scalar, s, 4, 4, 0, 10));
-  // Blocks the vector path cannot take go to the scalar kernel.
-  ExpectEightExcluded(CastAtCopies(Path::Export, s, 6, 4, 0, 10));
-  ExpectEightExcluded(CastAtCopies(Path::Export, s, 4, 4, 4, 10));
 }
 
 // The vector path excludes only its last four hits: after the five copies the
@@ -562,7 +579,24 @@ TEST(IntersectMultiple, VectorExcludesTheLastFourHits) {
   const Scene s(CopiesBeforeAWall());
   ExpectFourExcluded(CastAtCopies(Path::Vector, s, 4, 4, 0, 10));
   ExpectFourExcluded(CastAtCopies(Path::Vector, s, 8, 4, 0, 12));
+}
+
+// The export takes the vector path only for sizes that are multiples of 4 with
+// all seven planes on 16-byte boundaries; the copies show which path ran.
+TEST(IntersectMultiple, ExportPicksThePathPerBlock) {
+  const Scene s(CopiesBeforeAWall());
   ExpectFourExcluded(CastAtCopies(Path::Export, s, 4, 8, 0, 10));
+  ExpectFourExcluded(CastAtCopies(Path::Export, s, 8, 4, 16, 6));
+  const int sizes[][2] = {{6, 4}, {4, 6}, {5, 5}, {2, 4}, {4, 1}};
+  for (const auto& z : sizes) {
+    SCOPED_TRACE(::testing::Message() << z[0] << "x" << z[1]);
+    ExpectEightExcluded(CastAtCopies(Path::Export, s, z[0], z[1], 0, 10));
+  }
+  ExpectEightExcluded(CastAtCopies(Path::Export, s, 4, 4, 4, 10));
+  for (int plane = 0; plane < 7; ++plane) {
+    SCOPED_TRACE(plane);
+    ExpectEightExcluded(CastAtCopies(Path::Export, s, 4, 4, 0, 10, plane));
+  }
 }
 
 }  // namespace
