@@ -76,8 +76,7 @@ struct LayerVisit {
   const __m128i (*ring)[kRingHits];
   __m128 best[R], w0[R], w1[R];
   __m128i tri[R];
-  int32_t tested[4];
-  uint32_t counter;
+  packet::TestedSet tested;
 
   void Reset(const __m128 (&limit)[R]) {
     for (int r = 0; r < R; ++r) {
@@ -85,20 +84,12 @@ struct LayerVisit {
       w0[r] = w1[r] = Zero();
       tri[r] = _mm_set1_epi32(-1);
     }
-    tested[0] = tested[1] = tested[2] = tested[3] = -1;
-    counter = 0;
-  }
-
-  bool Tested(int32_t n) {
-    if (tested[0] == n || tested[1] == n || tested[2] == n || tested[3] == n) return true;
-    tested[counter & 3] = n;
-    ++counter;
-    return false;
+    tested = packet::TestedSet();
   }
 
   bool Leaf(const KDNode* leaf, PacketSpan<R>&) {
     packet::ForEachLeafTriangle(leaf, accel, [this](int32_t n) {
-      if (Tested(n)) return true;
+      if (tested.Seen(n)) return true;
       const __m128i number = _mm_set1_epi32(n);
       for (int r = 0; r < R; ++r) {
         if (!Any(live[r])) continue;
@@ -155,7 +146,7 @@ void MultiplePacket(const float eye[3], const float* const dir[3], const Triangl
   __m128i ring[R][kRingHits];
   for (int r = 0; r < R; ++r)
     for (int k = 0; k < kRingHits; ++k) ring[r][k] = _mm_set1_epi32(-1);
-  LayerVisit<R> visit{accel, rows, live, ring, {}, {}, {}, {}, {}, 0};
+  LayerVisit<R> visit{accel, rows, live, ring, {}, {}, {}, {}, {}};
 
   for (int j = 0;; ++j) {
     visit.Reset(limit);

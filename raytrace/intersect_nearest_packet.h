@@ -27,19 +27,11 @@ struct NearestVisit {
   const TriangleAccel* accel;
   const PacketRow* rows;
   NearestResult<R>* res;
-  int32_t ring[4] = {-1, -1, -1, -1};
-  uint32_t counter = 0;
-
-  bool InRing(int32_t n) {
-    if (ring[0] == n || ring[1] == n || ring[2] == n || ring[3] == n) return true;
-    ring[counter & 3] = n;
-    ++counter;
-    return false;
-  }
+  TestedSet ring;
 
   bool Leaf(const KDNode* leaf, PacketSpan<R>&) {
     ForEachLeafTriangle(leaf, accel, [this](int32_t n) {
-      if (kRing && InRing(n)) return true;
+      if (kRing && ring.Seen(n)) return true;
       const __m128i number = _mm_set1_epi32(n);
       for (int r = 0; r < R; ++r) {
         const PacketTriangleHit h = TestTriangle(accel[n], rows[r]);
@@ -88,7 +80,7 @@ static inline bool NearestPacket(const PacketRow (&rows)[R], const BoundBox& box
     res->w0[r] = res->w1[r] = Zero();
     res->tri[r] = _mm_set1_epi32(-1);
   }
-  NearestVisit<R, kRing> visit{accel, rows, res};
+  NearestVisit<R, kRing> visit{accel, rows, res, {}};
   WalkPacket<R>(root, rows, octant, span, visit);
   return true;
 }

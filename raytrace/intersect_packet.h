@@ -215,6 +215,21 @@ static inline void WalkPacket(const KDNode* root, const PacketRow (&rows)[R], in
   }
 }
 
+// The four triangle numbers a packet tested last, so that a triangle listed in
+// several leaves is tested once while it is among them.
+struct TestedSet {
+  int32_t n[4] = {-1, -1, -1, -1};
+  uint32_t counter = 0;
+
+  // True when n was among the last four entered; otherwise enters it.
+  bool Seen(int32_t t) {
+    if (n[0] == t || n[1] == t || n[2] == t || n[3] == t) return true;
+    n[counter & 3] = t;
+    ++counter;
+    return false;
+  }
+};
+
 // Calls test(n) for each triangle number of a leaf in order, skipping records
 // with axes 0; test returns false to stop the leaf early.
 template <class Test>
