@@ -679,14 +679,14 @@ TEST(IntersectVectorTiles, EightRayPacketsWriteWholeRows) {
 
 // The 8-ray packet's ring: a number among the last four tested is passed over.
 TEST(IntersectVectorTiles, RingHoldsTheLastFourTriangles) {
-  packet::NearestVisit<2, true> visit{nullptr, nullptr, nullptr};
+  packet::TestedSet ring;
   struct Step {
     int32_t n;
     bool skipped;
   };
   const Step steps[] = {{7, false}, {7, true},  {3, false}, {9, false}, {1, false},
                         {7, true},  {5, false}, {7, false}, {9, true},  {3, false}};
-  for (const Step& st : steps) EXPECT_EQ(st.skipped, visit.InRing(st.n)) << st.n;
+  for (const Step& st : steps) EXPECT_EQ(st.skipped, ring.Seen(st.n)) << st.n;
 }
 
 // A triangle listed in both leaves of a split: the 8-ray packets (ring) and
