@@ -270,6 +270,20 @@ int RenderDemo(const char* path) {
 
   /* One reflection bounce from the glossy surfaces, about the smooth normal. */
   zylrCastReflectionRay_32f(In(f.dir), f.reflMask, In(f.smooth), f.refl, n);
+  /* Where the eye ray grazes a facet (the sphere's outline), the smooth normal
+   * can send the reflected ray into the facet it leaves, which then finds that
+   * facet again and shows it dark. Reflect about the facet's own normal there
+   * (it faces the viewer, so that reflection always leaves the surface). */
+  zylrDot_32f_P3C1M(In(f.refl), In(f.flat), f.reflMask, f.dist2, n); /* dist2: scratch */
+  {
+    int dives = 0;
+    for (int i = 0; i < n; ++i)
+      if (f.reflMask[i] >= 0 && !(f.dist2[i] > 0.0f)) {
+        for (int a = 0; a < 3; ++a) f.smooth[a][i] = f.flat[a][i];
+        dives = 1;
+      }
+    if (dives) zylrCastReflectionRay_32f(In(f.dir), f.reflMask, In(f.smooth), f.refl, n);
+  }
   for (int i = 0; i < n; ++i) f.dist2[i] = f.reflMask[i] < 0 ? 0.0f : 1000.0f; /* 0: not cast */
   zylrIntersectMO_32f(In(f.point), In(f.refl), f.dist2, f.hit2, f.trngl2, &scene, kWidth,
                       kHeight);
