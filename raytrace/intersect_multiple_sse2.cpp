@@ -178,9 +178,10 @@ void MultiplePacket(const float eye[3], const float* const dir[3], const Triangl
     for (int r = 0; r < R; ++r) {
       live[r] = hitLanes[r];
       total[r] = j == 0 ? visit.best[r] : _mm_add_ps(visit.best[r], total[r]);
-      for (int a = 0; a < 3; ++a)
-        rows[r].o[a] = Select(live[r], _mm_add_ps(rows[r].o[a], _mm_mul_ps(visit.best[r], rows[r].d[a])),
-                              rows[r].o[a]);
+      for (int a = 0; a < 3; ++a) {
+        const __m128 moved = _mm_add_ps(rows[r].o[a], _mm_mul_ps(visit.best[r], rows[r].d[a]));
+        rows[r].o[a] = Select(live[r], moved, rows[r].o[a]);
+      }
       ring[r][j % kRingHits] = visit.tri[r];
       span.tnear[r] = Zero();
       span.tfar[r] = ExitFromBox(rows[r], *box);
