@@ -1,5 +1,7 @@
 #include "volume/resize/resize_buffer.h"
 
+#include <climits>
+
 namespace {
 
 int64_t Round16(int64_t v) { return (v + 15) & ~int64_t(15); }
@@ -14,16 +16,27 @@ int64_t ResizeSliceBytes(int32_t w, int32_t h, int32_t d, int32_t interpolation)
   const int64_t s1 = 4 * (Round16(W) + Round16(H) + Round16(D));  // index tables
   int64_t s = s1;
   if (interpolation != InterNearest) {
+    // Up to 2^62: scaled by 16 it would wrap, and beyond 2^31 the slice is far
+    // past any size the query can report anyway.
+    const int64_t plane = H * Round64(W);
+    if (plane > INT32_MAX) return INT64_MAX;
     const int64_t s2 = s1 + 4 * (Round64(W) + Round64(H) + Round64(D));  // weight tables
     if (interpolation == InterLinear) {
-      s = s2 + n * (8 * H * Round64(W) + 4 * (Clear64(2 * W + 127) + Clear64(8 * (W + H) + 127)));
+      s = s2 + n * (8 * plane + 4 * (Clear64(2 * W + 127) + Clear64(8 * (W + H) + 127)));
     } else {
       const int64_t bx = Clear64(4 * W + 255);
-      s = s2 + 16 * H * n * Round64(W) +
+      s = s2 + 16 * n * plane +
           4 * (n * (128 * (W + H) + 192 + bx) + bx + Clear64(4 * H + 255) + Clear64(4 * D + 255));
     }
   }
   return s + 64;
+}
+
+int64_t ResizeBufferBytes(int32_t w, int32_t h, int32_t d, int32_t interpolation, int threads) {
+  const int64_t t = threads > 1 ? threads : 1;
+  const int64_t slice = ResizeSliceBytes(w, h, d, interpolation);
+  if (slice > INT32_MAX / t) return -1;
+  return slice * t;
 }
 
 void CarveResizeIndexTables(uint8_t* buffer, int32_t width, int32_t height, int32_t depth,

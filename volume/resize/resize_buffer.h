@@ -107,6 +107,11 @@ inline ResizeWeightQ14* ResizeQ14RowTable(uint8_t* yBlock, int32_t leading) {
   return reinterpret_cast<ResizeWeightQ14*>(yBlock + skip);
 }
 
-// One slice's size in bytes, S + 64 of zylrResizeGetBufSize, in 64-bit.
+// One slice's size in bytes, S + 64 of zylrResizeGetBufSize, in 64-bit;
+// INT64_MAX for planes too large to size without overflow.
 // Precondition: w, h, d >= 1 and IsResizeInterpolation(interpolation).
 int64_t ResizeSliceBytes(int32_t w, int32_t h, int32_t d, int32_t interpolation);
+
+// The whole work buffer: one slice per configured thread (at least one), or -1
+// when that exceeds the int32 the query reports (regions not supported).
+int64_t ResizeBufferBytes(int32_t w, int32_t h, int32_t d, int32_t interpolation, int threads);

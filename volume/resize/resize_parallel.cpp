@@ -48,8 +48,10 @@ extern "C" ZYLR_API Status zylrResize_32f_C1V(const float* pSrc, VolumeSize srcS
     return run(ctx.z0, ctx.depth, pBuffer);
 
   // One slice per configured thread, as zylrResizeGetBufSize sized the buffer.
+  // A region that query refuses has no valid buffer to divide.
   const int64_t bufSize =
-      ResizeSliceBytes(dstVoi.width, dstVoi.height, dstVoi.depth, interpolation) * threads;
+      ResizeBufferBytes(dstVoi.width, dstVoi.height, dstVoi.depth, interpolation, threads);
+  if (bufSize < 0) return run(ctx.z0, ctx.depth, pBuffer);
   int32_t n = 1;
   int32_t result = StatusOk;
 #pragma omp parallel num_threads(threads) if (ResizeMayFork())

@@ -124,10 +124,9 @@ extern "C" ZYLR_API Status zylrResizeGetBufSize(Cuboid srcVoi, Cuboid dstVoi, in
   if (nChannel != 1) return StatusBadChannelCount;
   if (!IsResizeInterpolation(interpolation)) return StatusBadInterpolation;
 
-  const int threads = ownGetNumThreads();  // read once
-  const int64_t slice = ResizeSliceBytes(dstVoi.width, dstVoi.height, dstVoi.depth, interpolation);
-  const int64_t total = slice * (threads > 1 ? threads : 1);
-  if (total > INT32_MAX) return StatusBadSize;  // would not fit the int32 the caller gets
+  const int64_t total = ResizeBufferBytes(dstVoi.width, dstVoi.height, dstVoi.depth,
+                                          interpolation, ownGetNumThreads());
+  if (total < 0) return StatusBadSize;  // would not fit the int32 the caller gets
   *pSize = static_cast<int32_t>(total);
   return StatusOk;
 }

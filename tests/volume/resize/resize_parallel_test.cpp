@@ -94,6 +94,34 @@ TEST(ResizeParallel, EveryThreadCountGivesTheSerialVoxels) {
   zylSetNumThreads(0);
 }
 
+// A destination region far wider than what is written, whose buffer size the
+// query refuses: the slices cannot be derived from it, so the call runs on the
+// calling thread in a buffer sized for the written range, with the same voxels.
+TEST(ResizeParallel, RegionTooLargeToSizeRunsOnOneSlice) {
+  TestVolume<float> src(16, 16, 16);
+  FillRandom(src, 43);
+  for (int mode : {InterLinear, InterCatmullRom}) {
+    const ResizeArgs clipped{{0, 0, 0, 16, 16, 16}, {0, 0, 0, 16, 16, 16}, {1, 1, 1}, {0, 0, 0},
+                             mode};
+    const std::vector<uint8_t> serial = RunWithThreads(src, clipped, 1);
+    ResizeArgs wide = clipped;
+    wide.dstVoi = Cuboid{0, 0, 0, 1 << 30, 1 << 30, 1 << 30};
+    int32_t size = 0;
+    zylSetNumThreads(4);
+    ASSERT_EQ(StatusBadSize, zylrResizeGetBufSize(wide.srcVoi, wide.dstVoi, 1, mode, &size));
+    zylSetNumThreads(1);
+    ASSERT_EQ(StatusOk, zylrResizeGetBufSize(clipped.srcVoi, clipped.dstVoi, 1, mode, &size));
+    zylSetNumThreads(4);
+    TestVolume<float> dst(17, 17, 17, 1, 2);
+    testing_support::Guarded<uint8_t> buf(size_t(size), 5);
+    EXPECT_EQ(StatusOk, resize_test::Resize(false, src, dst, wide, buf.data()));
+    EXPECT_TRUE(buf.GuardsIntact()) << "slice overrun";
+    EXPECT_TRUE(dst.memory().GuardsIntact());
+    EXPECT_EQ(serial, dst.memory().Snapshot()) << "mode " << mode;
+  }
+  zylSetNumThreads(0);
+}
+
 // Called from inside an active parallel region with no further active level
 // allowed, the runtime may not fork: each call runs its whole region on its
 // own thread at the start of its buffer and still gives the serial voxels.

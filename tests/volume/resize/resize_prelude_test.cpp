@@ -174,6 +174,22 @@ TEST_F(ResizeQueries, BufferSizeThatWouldWrapIsRefused) {
   EXPECT_EQ(-123, size);
 }
 
+// Plane terms near 2^62 (wide and high regions) must not wrap the 64-bit sum
+// into a small size reported as a success.
+TEST_F(ResizeQueries, WidePlanesAreRefusedWithoutWrapping) {
+  zylSetNumThreads(1);
+  const Cuboid regions[] = {{0, 0, 0, INT32_MAX, INT32_MAX, 1},
+                            {0, 0, 0, INT32_MAX, INT32_MAX, INT32_MAX},
+                            {0, 0, 0, 1 << 30, 1 << 30, 1}};
+  for (const Cuboid& r : regions)
+    for (int32_t mode : {InterLinear, InterCubic, InterBSpline, InterCatmullRom, InterBCCubic}) {
+      int32_t size = -123;
+      EXPECT_EQ(StatusBadSize, zylrResizeGetBufSize(kCube10, r, 1, mode, &size))
+          << r.width << " mode " << mode;
+      EXPECT_EQ(-123, size);
+    }
+}
+
 // ---- ownrPreludeToResize -----------------------------------------------
 
 struct PreludeCall {
