@@ -158,15 +158,16 @@ void BM_Multiple(benchmark::State& state) {
   Report(state, c.s, found);
 }
 
-// The same layers from one nearest-hit cast per layer: each ray that hit moves
-// its origin just past the hit and searches again; the others stop.
+// The same layers from one nearest-hit cast per layer, written into the same
+// layered planes: each ray that hit moves its origin just past the hit and
+// searches again; the others stop.
 void BM_RepeatedNearest(benchmark::State& state) {
   const Case c(state);
+  const size_t n = kRays * static_cast<size_t>(c.depth);
   Plane<float> org[3] = {Plane<float>(kRays), Plane<float>(kRays), Plane<float>(kRays)};
-  Plane<float> dist(kRays), w0(kRays), w1(kRays);
-  Plane<int32_t> tr(kRays);
+  Plane<float> total(kRays), dist(n), w0(n), w1(n);
+  Plane<int32_t> tr(n);
   const float* o[3] = {org[0].p, org[1].p, org[2].p};
-  float* hit[2] = {w0.p, w1.p};
   const IntersectBlockKernel kernel = c.vector ? &ownIntersectBlock4_j4 : &ownIntersectBlock;
   int64_t found = 0;
   for (auto _ : state) {
@@ -174,18 +175,26 @@ void BM_RepeatedNearest(benchmark::State& state) {
     for (size_t i = 0; i < kRays; ++i) {
       for (int a = 0; a < 3; ++a) org[a].p[i] = kEye[a];
       dist.p[i] = 1000.0f;
+      total.p[i] = 0.0f;
     }
     for (int j = 0; j < c.depth; ++j) {
-      kernel(o, c.dir, c.v.box, c.v.accel, c.v.root, dist.p, hit, tr.p, kSide, kSide);
+      const size_t layer = kRays * static_cast<size_t>(j);
+      float* d = dist.p + layer;
+      int32_t* t = tr.p + layer;
+      float* hit[2] = {w0.p + layer, w1.p + layer};
+      kernel(o, c.dir, c.v.box, c.v.accel, c.v.root, d, hit, t, kSide, kSide);
+      const bool last = j + 1 == c.depth;
       for (size_t i = 0; i < kRays; ++i) {
-        if (tr.p[i] < 0) {
-          dist.p[i] = 0.0f;  // done: no room left
+        if (t[i] < 0) {
+          if (!last) d[i + kRays] = 0.0f;  // done: no room left
           continue;
         }
         ++found;
-        const float t = dist.p[i] + kStepPast;
-        for (int a = 0; a < 3; ++a) org[a].p[i] += t * c.dir[a][i];
-        dist.p[i] = 1000.0f;
+        const float step = d[i] + kStepPast;
+        d[i] += total.p[i];  // distance from the eye
+        total.p[i] += step;
+        for (int a = 0; a < 3; ++a) org[a].p[i] += step * c.dir[a][i];
+        if (!last) d[i + kRays] = 1000.0f;
       }
     }
     benchmark::ClobberMemory();
