@@ -15,23 +15,7 @@
 namespace {
 
 using resize_bench::RandomVolume;
-
-Status Call(const uint8_t* s, VolumeSize ss, int st, int sp, Cuboid sv, uint8_t* d, int dt, int dp,
-            Cuboid dv, double f, int mode, uint8_t* buf) {
-  return zylrResize_8u_C1V(s, ss, st, sp, sv, d, dt, dp, dv, f, f, f, 0, 0, 0, mode, buf);
-}
-Status Call(const float* s, VolumeSize ss, int st, int sp, Cuboid sv, float* d, int dt, int dp,
-            Cuboid dv, double f, int mode, uint8_t* buf) {
-  return zylrResize_32f_C1V(s, ss, st, sp, sv, d, dt, dp, dv, f, f, f, 0, 0, 0, mode, buf);
-}
-
-template <class T>
-T Store(float v) {
-  if constexpr (std::is_same_v<T, float>)
-    return v;
-  else
-    return T(std::min(255.0f, std::max(0.0f, v + 0.5f)));
-}
+using resize_bench::StoreSaturated;
 
 // Catmull-Rom weights of the taps i - 1 .. i + 2 for the fraction f.
 inline void CatmullRom(float f, float w[4]) {
@@ -68,28 +52,15 @@ void PlainTricubic(const T* src, int n, T* dst, int m) {
             for (int i = 0; i < 4; ++i) r += w[0][i] * float(row[t[0][i]]);
             sum += w[2][k] * w[1][j] * r;
           }
-        dst[(ptrdiff_t(z) * m + y) * m + x] = Store<T>(sum);
+        dst[(ptrdiff_t(z) * m + y) * m + x] = StoreSaturated<T>(sum);
       }
 }
 
 template <class T>
 void BM_ResizeCubic(benchmark::State& state) {
-  const int n = int(state.range(0)), m = int(state.range(1)), mode = int(state.range(2));
   zylSetNumThreads(1);
-  const std::vector<T> src = RandomVolume<T>(n);
-  std::vector<T> dst(size_t(m) * m * m);
-  const Cuboid sv{0, 0, 0, n, n, n}, dv{0, 0, 0, m, m, m};
-  int32_t size = 0;
-  zylrResizeGetBufSize(sv, dv, 1, mode, &size);
-  std::vector<uint8_t> buf(size);
-  const int e = int(sizeof(T));
-  for (auto _ : state) {
-    const Status st = Call(src.data(), VolumeSize{n, n, n}, n * e, n * n * e, sv, dst.data(), m * e,
-                           m * m * e, dv, double(m) / n, mode, buf.data());
-    if (st != StatusOk) state.SkipWithError("resize failed");
-    benchmark::DoNotOptimize(dst.data());
-  }
-  state.SetItemsProcessed(state.iterations() * int64_t(m) * m * m);
+  resize_bench::RunCubeResize<T>(state, int(state.range(0)), int(state.range(1)),
+                                 int(state.range(2)));
   zylSetNumThreads(0);
 }
 

@@ -15,29 +15,7 @@
 namespace {
 
 using resize_bench::RandomVolume;
-
-Status Call(const uint8_t* s, VolumeSize ss, int st, int sp, Cuboid sv, uint8_t* d, int dt, int dp,
-            Cuboid dv, double f, uint8_t* buf) {
-  return zylrResize_8u_C1V(s, ss, st, sp, sv, d, dt, dp, dv, f, f, f, 0, 0, 0, InterLinear, buf);
-}
-Status Call(const uint16_t* s, VolumeSize ss, int st, int sp, Cuboid sv, uint16_t* d, int dt,
-            int dp, Cuboid dv, double f, uint8_t* buf) {
-  return zylrResize_16u_C1V(s, ss, st, sp, sv, d, dt, dp, dv, f, f, f, 0, 0, 0, InterLinear, buf);
-}
-Status Call(const float* s, VolumeSize ss, int st, int sp, Cuboid sv, float* d, int dt, int dp,
-            Cuboid dv, double f, uint8_t* buf) {
-  return zylrResize_32f_C1V(s, ss, st, sp, sv, d, dt, dp, dv, f, f, f, 0, 0, 0, InterLinear, buf);
-}
-
-template <class T>
-T Store(float v) {
-  if constexpr (std::is_same_v<T, float>) {
-    return v;
-  } else {
-    const float hi = std::is_same_v<T, uint8_t> ? 255.0f : 65535.0f;
-    return T(std::min(hi, std::max(0.0f, v + 0.5f)));
-  }
-}
+using resize_bench::StoreSaturated;
 
 // The straightforward loop: map every destination centre back, take the eight
 // clamped taps, blend in float.
@@ -67,28 +45,14 @@ void PlainTrilinear(const T* src, int n, T* dst, int m) {
                               lerp(s(t0[0], t1[1], t0[2]), s(t1[0], t1[1], t0[2]), f[0]), f[1]);
         const float p1 = lerp(lerp(s(t0[0], t0[1], t1[2]), s(t1[0], t0[1], t1[2]), f[0]),
                               lerp(s(t0[0], t1[1], t1[2]), s(t1[0], t1[1], t1[2]), f[0]), f[1]);
-        dst[(ptrdiff_t(z) * m + y) * m + x] = Store<T>(lerp(p0, p1, f[2]));
+        dst[(ptrdiff_t(z) * m + y) * m + x] = StoreSaturated<T>(lerp(p0, p1, f[2]));
       }
 }
 
 template <class T>
 void BM_ResizeLinear(benchmark::State& state) {
-  const int n = int(state.range(0)), m = int(state.range(1));
   zylSetNumThreads(1);
-  const std::vector<T> src = RandomVolume<T>(n);
-  std::vector<T> dst(size_t(m) * m * m);
-  const Cuboid sv{0, 0, 0, n, n, n}, dv{0, 0, 0, m, m, m};
-  int32_t size = 0;
-  zylrResizeGetBufSize(sv, dv, 1, InterLinear, &size);
-  std::vector<uint8_t> buf(size);
-  const int e = int(sizeof(T));
-  for (auto _ : state) {
-    const Status st = Call(src.data(), VolumeSize{n, n, n}, n * e, n * n * e, sv, dst.data(), m * e,
-                           m * m * e, dv, double(m) / n, buf.data());
-    if (st != StatusOk) state.SkipWithError("resize failed");
-    benchmark::DoNotOptimize(dst.data());
-  }
-  state.SetItemsProcessed(state.iterations() * int64_t(m) * m * m);
+  resize_bench::RunCubeResize<T>(state, int(state.range(0)), int(state.range(1)), InterLinear);
   zylSetNumThreads(0);
 }
 

@@ -15,8 +15,6 @@
 
 namespace {
 
-using resize_bench::RandomVolume;
-
 int ThreadsOf(int64_t arg) { return arg > 0 ? int(arg) : omp_get_num_procs(); }
 
 void BM_Resize32fThreads(benchmark::State& state) {
@@ -24,21 +22,7 @@ void BM_Resize32fThreads(benchmark::State& state) {
   const int mode = int(state.range(1));
   const int n = 256, m = 384;
   zylSetNumThreads(threads);
-  const std::vector<float> src = RandomVolume<float>(n);
-  std::vector<float> dst(size_t(m) * m * m);
-  const Cuboid sv{0, 0, 0, n, n, n}, dv{0, 0, 0, m, m, m};
-  int32_t size = 0;
-  zylrResizeGetBufSize(sv, dv, 1, mode, &size);
-  std::vector<uint8_t> buf(size);
-  const double f = double(m) / n;
-  for (auto _ : state) {
-    const Status st = zylrResize_32f_C1V(src.data(), VolumeSize{n, n, n}, n * 4, n * n * 4, sv,
-                                         dst.data(), m * 4, m * m * 4, dv, f, f, f, 0, 0, 0, mode,
-                                         buf.data());
-    if (st != StatusOk) state.SkipWithError("resize failed");
-    benchmark::DoNotOptimize(dst.data());
-  }
-  state.SetItemsProcessed(state.iterations() * int64_t(m) * m * m);
+  resize_bench::RunCubeResize<float>(state, n, m, mode);
   state.SetBytesProcessed(state.iterations() * 4 * (int64_t(n) * n * n + int64_t(m) * m * m));
   state.counters["threads"] = threads;
   zylSetNumThreads(0);
