@@ -29,10 +29,12 @@ inline __m128 Load4(const float* p) {
 }
 
 // Prefetch addresses may lie past the array; they never fault, but they are
-// formed as integers so no out-of-range pointer is created.
-template <_mm_hint kHint>
+// formed as integers so no out-of-range pointer is created. The hint is an int
+// (the _MM_HINT_* values); GCC's intrinsic wants its own enum type, clang's an int.
+template <int kHint>
 inline void PrefetchAhead(const float* p) {
-  _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(p) + 64), kHint);
+  _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(p) + 64),
+               static_cast<decltype(_MM_HINT_T0)>(kHint));
 }
 
 // ---- Element-wise family: one body, an operation record per helper ----

@@ -18,7 +18,7 @@ namespace {
 // Aligned planes of n elements, released with the set.
 class Planes {
  public:
-  Planes(int64_t n, int floats, int ints) : n_(n) {
+  Planes(int64_t n, int floats, int ints) {
     for (int k = 0; k < floats; ++k) {
       float* p = static_cast<float*>(Alloc(n));
       for (int64_t i = 0; i < n; ++i) p[i] = 0.5f + static_cast<float>((i * 37 + k * 11) % 101) / 101.0f;
@@ -48,7 +48,6 @@ class Planes {
     const size_t bytes = (static_cast<size_t>(n) * 4 + 63) / 64 * 64;
     return std::aligned_alloc(64, bytes);
   }
-  int64_t n_;
   std::vector<float*> f_;
   std::vector<int32_t*> i_;
 };
