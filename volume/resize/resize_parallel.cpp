@@ -1,22 +1,10 @@
 // zylrResize_32f_C1V: the only resize that divides its destination planes among
 // threads. Each thread runs the worker over its own run of planes with its own
 // slice of the work buffer; the worker rebuilds its tables for that run.
-#include <omp.h>
-
 #include <cstdint>
 
-#include "core/zylcore.h"
 #include "volume/resize/resize_driver.h"
-#include "volume/resize/resize_parallel.h"
-
-namespace {
-
-// Whether the runtime lets this call open an active parallel region (not when it
-// runs inside one already and no further active level is allowed). When it
-// does not, the region body runs once on the calling thread.
-bool ResizeMayFork() { return omp_get_active_level() < omp_get_max_active_levels(); }
-
-}  // namespace
+#include "volume/transform/plane_split.h"
 
 extern "C" ZYLR_API Status zylrResize_32f_C1V(const float* pSrc, VolumeSize srcSize,
                                               int32_t srcStep, int32_t srcPlaneStep,
@@ -43,8 +31,8 @@ extern "C" ZYLR_API Status zylrResize_32f_C1V(const float* pSrc, VolumeSize srcS
 
   // The count is read once: the fork, the team size and the slices all follow
   // it, so a count changed meanwhile cannot push a slice past the buffer.
-  const int threads = ownGetNumThreads();
-  if (!ResizeRunsInParallel(ctx.width, ctx.height, ctx.depth, threads))
+  const int threads = PlaneSplitThreads();
+  if (!PlaneSplitForks(ctx.width, ctx.height, ctx.depth, threads))
     return run(ctx.z0, ctx.depth, pBuffer);
 
   // One slice per configured thread, as zylrResizeGetBufSize sized the buffer.
@@ -52,20 +40,13 @@ extern "C" ZYLR_API Status zylrResize_32f_C1V(const float* pSrc, VolumeSize srcS
   const int64_t bufSize =
       ResizeBufferBytes(dstVoi.width, dstVoi.height, dstVoi.depth, interpolation, threads);
   if (bufSize < 0) return run(ctx.z0, ctx.depth, pBuffer);
-  int32_t n = 1;
   int32_t result = StatusOk;
-#pragma omp parallel num_threads(threads) if (ResizeMayFork())
-  {
-#pragma omp master
-    n = omp_get_num_threads();  // the team granted, possibly below the request
-#pragma omp barrier
-    const int32_t t = omp_get_thread_num();
-    const ResizePlaneRun r = ResizeRunOf(ctx.depth, n, t);
-    if (r.count > 0) {
-      const Status s = run(ctx.z0 + r.start, r.count, pBuffer + ResizeSliceOffset(bufSize, n, t));
+  RunPlaneShares(ctx.width, ctx.height, ctx.depth, threads, [&](const PlaneShare& share) {
+    if (share.count <= 0) return;
+    const Status s =
+        run(ctx.z0 + share.start, share.count, pBuffer + PlaneSliceOffset(bufSize, share));
 #pragma omp atomic write
-      result = s;
-    }
-  }
+    result = s;
+  });
   return Status(result);
 }

@@ -1,5 +1,5 @@
 // Division of a volume job's destination planes among threads, shared by the
-// volume remap, warp and filter drivers. A driver reads the configured thread
+// volume remap, warp and filter drivers and the packed 32f resize. A driver reads the configured thread
 // count once (PlaneSplitThreads), then runs its work through RunPlaneShares,
 // which either calls the work once on the calling thread with every plane or
 // opens one parallel region and gives each thread one contiguous run.
@@ -42,6 +42,13 @@ struct PlaneShare {
 inline PlaneShare PlaneShareOf(int32_t depth, int32_t n, int32_t t) {
   const int32_t per = depth / n, rem = depth - per * n;
   return PlaneShare{t, n, t * per, t == n - 1 ? per + rem : per};
+}
+
+// Byte offset of a share's slice of a bufSize-byte work buffer cut into team
+// equal slices: thread * bufSize / team, rounded down, in 64-bit so that the
+// product cannot wrap.
+inline int64_t PlaneSliceOffset(int64_t bufSize, const PlaneShare& s) {
+  return int64_t(s.thread) * bufSize / s.team;
 }
 
 // Whether the runtime lets this call open an active region (not when it runs

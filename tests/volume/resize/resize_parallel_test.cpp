@@ -1,6 +1,6 @@
-// The packed 32f resize on several threads: the division rules, and the same
-// voxels as one thread for every mode, thread count and region size around
-// the fork threshold.
+// The packed 32f resize on several threads: the same voxels as one thread for
+// every mode, thread count and region size around the fork threshold (the
+// division rules are the shared plane split's, tested with it).
 #include <gtest/gtest.h>
 #include <omp.h>
 
@@ -10,40 +10,11 @@
 
 #include "core/zylcore.h"
 #include "tests/volume/resize/resize_harness.h"
-#include "volume/resize/resize_parallel.h"
 
 namespace {
 
 using resize_test::ResizeArgs;
 using resize_test::TestVolume;
-
-TEST(ResizeParallel, ForksOnlyForExtentsOfSixteenAndSeveralThreads) {
-  EXPECT_TRUE(ResizeRunsInParallel(16, 16, 16, 2));
-  EXPECT_FALSE(ResizeRunsInParallel(15, 100, 100, 8));
-  EXPECT_FALSE(ResizeRunsInParallel(100, 15, 100, 8));
-  EXPECT_FALSE(ResizeRunsInParallel(100, 100, 15, 8));
-  EXPECT_FALSE(ResizeRunsInParallel(100, 100, 100, 1));
-}
-
-TEST(ResizeParallel, RunsAreContiguousWithTheRemainderLast) {
-  const int32_t want[4][2] = {{0, 4}, {4, 4}, {8, 4}, {12, 5}};
-  for (int t = 0; t < 4; ++t) {
-    const ResizePlaneRun r = ResizeRunOf(17, 4, t);
-    EXPECT_EQ(want[t][0], r.start);
-    EXPECT_EQ(want[t][1], r.count);
-  }
-  for (int t = 0; t < 19; ++t) EXPECT_EQ(0, ResizeRunOf(16, 20, t).count);
-  EXPECT_EQ(0, ResizeRunOf(16, 20, 19).start);
-  EXPECT_EQ(16, ResizeRunOf(16, 20, 19).count);
-}
-
-TEST(ResizeParallel, SliceOffsetsAre64BitProducts) {
-  // 16 slices of 200 MB: t * bufSize passes 2^31 long before the last slice.
-  const int64_t bufSize = int64_t(200) * 1000 * 1000 * 16;
-  EXPECT_EQ(int64_t(200) * 1000 * 1000 * 15, ResizeSliceOffset(bufSize, 16, 15));
-  EXPECT_EQ(bufSize * 7 / 9, ResizeSliceOffset(bufSize, 9, 7));
-  EXPECT_EQ(0, ResizeSliceOffset(bufSize, 3, 0));
-}
 
 void FillRandom(TestVolume<float>& v, uint32_t seed) {
   std::mt19937 rng(seed);

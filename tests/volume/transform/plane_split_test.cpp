@@ -35,6 +35,16 @@ TEST(PlaneSplit, SharesAreContiguousWithTheRemainderLast) {
   EXPECT_EQ(16, PlaneShareOf(16, 20, 19).count);
 }
 
+TEST(PlaneSplit, SliceOffsetsAreRoundedDown64BitProducts) {
+  EXPECT_EQ(128 * 3, PlaneSliceOffset(512, PlaneShare{3, 4, 12, 4}));
+  EXPECT_EQ(1000 / 3, PlaneSliceOffset(1000, PlaneShare{1, 3, 0, 0}));
+  EXPECT_EQ(0, PlaneSliceOffset(1000, PlaneShare{0, 1, 0, 16}));
+  // 16 slices of 200 MB: thread * bufSize passes 2^31 long before the last slice.
+  const int64_t bufSize = int64_t(200) * 1000 * 1000 * 16;
+  EXPECT_EQ(int64_t(200) * 1000 * 1000 * 15, PlaneSliceOffset(bufSize, PlaneShare{15, 16, 0, 1}));
+  EXPECT_EQ(bufSize * 7 / 9, PlaneSliceOffset(bufSize, PlaneShare{7, 9, 0, 1}));
+}
+
 struct Seen {
   PlaneShare share;
   bool inParallel;
