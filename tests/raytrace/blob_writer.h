@@ -1,6 +1,6 @@
-// Hand-made KD-tree blobs for the casting tests: a plain midpoint subdivision
-// of a mesh, written in the blob layout with every leaf form, so the casts can
-// be checked against the one-leaf tree on trees with inner nodes.
+// Hand-made KD-tree blobs, written from the blob layout on their own (pairs in
+// pre-order, lists after them, every leaf form): a plain midpoint subdivision
+// of a mesh for the casting tests, and the writer of the reference build.
 #pragma once
 
 #include <algorithm>
@@ -8,7 +8,6 @@
 #include <cstring>
 #include <vector>
 
-#include "raytrace/kdtree_format.h"
 #include "tests/raytrace/scene_fixture.h"
 
 namespace rt_test {
@@ -19,6 +18,37 @@ struct BuildNode {
   std::vector<int32_t> tris;
   int child[2] = {-1, -1};
 };
+
+// The packed words of a leaf of one to three triangle numbers, as the blob
+// format lays them out; false when the leaf must be listed.
+inline bool PackedLeaf(const std::vector<int32_t>& t, int32_t* w0, int32_t* w1) {
+  constexpr uint32_t kSign = 0x80000000u;
+  constexpr int32_t kMaxT = 0x1FFFFFFF;
+  if (t.empty() || t.size() > 3) return false;
+  for (int32_t x : t)
+    if (x < 0) return false;
+  auto word = [](uint32_t u) { return static_cast<int32_t>(u); };
+  if (t.size() == 1) {
+    *w0 = word(static_cast<uint32_t>(t[0]) | kSign);
+    *w1 = word(0x80000001u);
+    return true;
+  }
+  if (t.size() == 2) {
+    // The first number goes into w1 when it fits 29 bits, else the second.
+    const bool firstInW1 = t[0] <= kMaxT;
+    if (!firstInW1 && t[1] > kMaxT) return false;
+    const int32_t inW1 = firstInW1 ? t[0] : t[1], inW0 = firstInW1 ? t[1] : t[0];
+    *w0 = word(static_cast<uint32_t>(inW0) | kSign);
+    *w1 = word((static_cast<uint32_t>(inW1) << 2) | 0x80000002u);
+    return true;
+  }
+  std::vector<int32_t> s = t;
+  std::sort(s.begin(), s.end());
+  if (s[1] > kMaxT || s[1] - s[0] > 0x7FFF || s[2] - s[1] > 0xFFFF) return false;
+  *w0 = word(kSign | (static_cast<uint32_t>(s[1] - s[0]) << 16) | static_cast<uint32_t>(s[2] - s[1]));
+  *w1 = word((static_cast<uint32_t>(s[1]) << 2) | 0x80000003u);
+  return true;
+}
 
 class BlobTree {
  public:
@@ -83,25 +113,28 @@ class BlobTree {
 
   void Place(int i, int32_t slot, std::vector<int32_t>& words, int32_t& pairCursor) const {
     const BuildNode& n = nodes[static_cast<size_t>(i)];
+    int32_t w0, w1;
     if (n.axis >= 0) {
       const int32_t pair = pairCursor;
       pairCursor += 16;
-      const KDNode k = kdtree::MakeInner(n.axis, n.split, pair - slot);
-      words[static_cast<size_t>(slot) / 4] = k.w0;
-      words[static_cast<size_t>(slot) / 4 + 1] = k.w1;
+      w0 = (pair - slot) | n.axis;
+      std::memcpy(&w1, &n.split, 4);
+      Set(words, slot, w0, w1);
       Place(n.child[0], pair, words, pairCursor);
       Place(n.child[1], pair + 8, words, pairCursor);
       return;
     }
-    KDNode k;
-    const int32_t count = static_cast<int32_t>(n.tris.size());
-    if (!kdtree::TryPackLeaf(n.tris.data(), count, &k)) {
-      const int32_t listByte = static_cast<int32_t>(words.size()) * 4;
-      k = kdtree::MakeListedLeaf(slot - listByte, count);
+    if (!PackedLeaf(n.tris, &w0, &w1)) {  // listed: w0 = node - list, w1 = count
+      w0 = slot - static_cast<int32_t>(words.size()) * 4;
+      w1 = static_cast<int32_t>(n.tris.size());
       words.insert(words.end(), n.tris.begin(), n.tris.end());
     }
-    words[static_cast<size_t>(slot) / 4] = k.w0;
-    words[static_cast<size_t>(slot) / 4 + 1] = k.w1;
+    Set(words, slot, w0, w1);
+  }
+
+  static void Set(std::vector<int32_t>& words, int32_t slot, int32_t w0, int32_t w1) {
+    words[static_cast<size_t>(slot) / 4] = w0;
+    words[static_cast<size_t>(slot) / 4 + 1] = w1;
   }
 };
 
