@@ -44,7 +44,7 @@ inline int32_t WindowStart(float v, int32_t last) {
 // the warp's wider box lets through beyond the plane take the edge position.
 inline int32_t TablePosition(float d) {
   float u = d * CubTabDelta[0];
-  if (u < 0.0f) u = 0.0f;
+  if (!(u >= 0.0f)) u = 0.0f;  // NaN too
   if (u > float(kCubTabLast)) u = float(kCubTabLast);
   return RoundToInt(u);
 }

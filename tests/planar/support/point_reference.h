@@ -1,9 +1,10 @@
-// Independent reference for the Catmull-Rom and Lanczos-3 point interpolation:
-// the weights written as the textbook polynomials and sinc products in long
-// double, the separable window sum in long double, and the per-type result
-// rules written from their definitions. The only single-precision steps kept
-// are the ones that define the float members' weights: the square in the
-// Catmull-Rom first weight and the third of the Lanczos distance.
+// Independent reference for the Catmull-Rom, Lanczos-3 and Lagrange cubic point
+// interpolation: the weights written as the textbook polynomials, sinc products
+// and products over the nodes in long double, the separable window sum in long
+// double, and the per-type result rules written from their definitions. The only
+// single-precision steps kept are the ones that define the float members'
+// weights: the square in the Catmull-Rom first and the Lagrange second weight,
+// and the third of the Lanczos distance.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,9 +17,9 @@
 
 namespace point_reference {
 
-enum class Kernel { kCatmullRom, kLanczos3 };
+enum class Kernel { kCatmullRom, kLanczos3, kLagrange };
 
-constexpr int Taps(Kernel k) { return k == Kernel::kCatmullRom ? 4 : 6; }
+constexpr int Taps(Kernel k) { return k == Kernel::kLanczos3 ? 6 : 4; }
 
 // Catmull-Rom weights of the taps at -1, 0, 1, 2 from tap 1, the point at t.
 template <class F>
@@ -52,10 +53,26 @@ void Lanczos3Weights(F f, long double* w) {
   for (int k = 0; k < 6; ++k) w[k] /= sum;
 }
 
+// Lagrange weights of the nodes -1, 0, 1, 2 at t (the point at t from tap 1).
+template <class F>
+void LagrangeWeights(F f, long double* w) {
+  const long double t = f;
+  w[0] = -t * (t - 1) * (t - 2) / 6;
+  w[1] = (t + 1) * (t - 1) * (t - 2) / 2;
+  w[2] = -(t + 1) * t * (t - 2) / 2;
+  w[3] = (t + 1) * t * (t - 1) / 6;
+  if constexpr (std::is_same_v<F, float>) {
+    const float sq = f * f;  // the float members square t in single precision
+    w[1] += t * t - static_cast<long double>(sq);
+  }
+}
+
 template <class F>
 void Weights(Kernel kernel, F f, long double* w) {
   if (kernel == Kernel::kCatmullRom)
     CatmullRomWeights(f, w);
+  else if (kernel == Kernel::kLagrange)
+    LagrangeWeights(f, w);
   else
     Lanczos3Weights(f, w);
 }
