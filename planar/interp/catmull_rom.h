@@ -2,9 +2,12 @@
 // fraction measured from tap 1, so the taps sit at -1, 0, 1, 2 from the point.
 #pragma once
 
+#include <emmintrin.h>
+
 #include <cstdint>
 
 #include "planar/interp/point_interp.h"
+#include "planar/interp/point_interp_sse2.h"
 
 namespace planar {
 
@@ -31,51 +34,80 @@ struct CatmullRom {
     w[2] = (((-1.5 * t) * t + (t + t)) + 0.5) * t;
     w[3] = ((t * t - t) * t) * 0.5;
   }
+
+ public:
+  // Both axes at once, lane 0 x and lane 1 y: the same operations in the same
+  // order as Weights, so the same bits.
+  static void WeightsSse2(float fx, float fy, __m128d* w) {
+    const __m128 f = _mm_setr_ps(fx, fy, 0.0f, 0.0f);
+    const __m128d t = _mm_cvtps_pd(f);
+    const __m128d q = _mm_cvtps_pd(_mm_mul_ps(f, f));
+    const __m128d half = _mm_set1_pd(0.5);
+    w[0] = _mm_add_pd(
+        _mm_mul_pd(_mm_sub_pd(_mm_mul_pd(_mm_mul_pd(_mm_set1_pd(-0.5), t), t), half), t), q);
+    RestSse2(t, w);
+  }
+  static void WeightsSse2(double fx, double fy, __m128d* w) {
+    const __m128d t = _mm_setr_pd(fx, fy);
+    const __m128d prod = _mm_mul_pd(_mm_mul_pd(_mm_set1_pd(-0.5), t), t);
+    w[0] = _mm_mul_pd(_mm_sub_pd(_mm_add_pd(prod, t), _mm_set1_pd(0.5)), t);
+    RestSse2(t, w);
+  }
+
+ private:
+  static void RestSse2(__m128d t, __m128d* w) {
+    const __m128d a = _mm_sub_pd(_mm_mul_pd(_mm_set1_pd(1.5), t), _mm_set1_pd(2.5));
+    w[1] = _mm_add_pd(_mm_mul_pd(_mm_mul_pd(a, t), t), _mm_set1_pd(1.0));
+    const __m128d b = _mm_mul_pd(_mm_mul_pd(_mm_set1_pd(-1.5), t), t);
+    w[2] = _mm_mul_pd(_mm_add_pd(_mm_add_pd(b, _mm_add_pd(t, t)), _mm_set1_pd(0.5)), t);
+    const __m128d c = _mm_mul_pd(_mm_sub_pd(_mm_mul_pd(t, t), t), t);
+    w[3] = _mm_mul_pd(c, _mm_set1_pd(0.5));
+  }
 };
 
 }  // namespace planar
 
-// ---- Named members -----------------------------------------------------------
+// ---- Named members: the SSE2 twins -------------------------------------------
 constexpr planar::PointPixelFn<uint8_t> ownpi_dInterPoint_CR_Pixel_8u =
-    &planar::InterPointPixel<planar::CatmullRom, uint8_t>;
+    &planar::InterPointPixelSse2<planar::CatmullRom, uint8_t>;
 constexpr planar::PointPixelFn<uint16_t> ownpi_dInterPoint_CR_Pixel_16u =
-    &planar::InterPointPixel<planar::CatmullRom, uint16_t>;
+    &planar::InterPointPixelSse2<planar::CatmullRom, uint16_t>;
 constexpr planar::PointPixelFn<int16_t> ownpi_dInterPoint_CR_Pixel_16s =
-    &planar::InterPointPixel<planar::CatmullRom, int16_t>;
+    &planar::InterPointPixelSse2<planar::CatmullRom, int16_t>;
 constexpr planar::PointPixelFn<float> ownpi_dInterPoint_CR_Pixel_32f =
-    &planar::InterPointPixel<planar::CatmullRom, float>;
+    &planar::InterPointPixelSse2<planar::CatmullRom, float>;
 constexpr planar::PointPixelFn<double> ownpi_dInterPoint_CR_Pixel_64f =
-    &planar::InterPointPixel<planar::CatmullRom, double>;
+    &planar::InterPointPixelSse2<planar::CatmullRom, double>;
 
 constexpr planar::PointPixelBFn<uint8_t> ownpi_dInterPoint_CR_PixelB_8u =
-    &planar::InterPointPixelB<planar::CatmullRom, uint8_t>;
+    &planar::InterPointPixelBSse2<planar::CatmullRom, uint8_t>;
 constexpr planar::PointPixelBFn<uint16_t> ownpi_dInterPoint_CR_PixelB_16u =
-    &planar::InterPointPixelB<planar::CatmullRom, uint16_t>;
+    &planar::InterPointPixelBSse2<planar::CatmullRom, uint16_t>;
 constexpr planar::PointPixelBFn<int16_t> ownpi_dInterPoint_CR_PixelB_16s =
-    &planar::InterPointPixelB<planar::CatmullRom, int16_t>;
+    &planar::InterPointPixelBSse2<planar::CatmullRom, int16_t>;
 constexpr planar::PointPixelBFn<float> ownpi_dInterPoint_CR_PixelB_32f =
-    &planar::InterPointPixelB<planar::CatmullRom, float>;
+    &planar::InterPointPixelBSse2<planar::CatmullRom, float>;
 constexpr planar::PointPixelBFn<double> ownpi_dInterPoint_CR_PixelB_64f =
-    &planar::InterPointPixelB<planar::CatmullRom, double>;
+    &planar::InterPointPixelBSse2<planar::CatmullRom, double>;
 
 constexpr planar::PointPlaneFn<uint8_t> ownpi_dInterPoint_CR_Plane_8u =
-    &planar::InterPointPlane<planar::CatmullRom, uint8_t>;
+    &planar::InterPointPlaneSse2<planar::CatmullRom, uint8_t>;
 constexpr planar::PointPlaneFn<uint16_t> ownpi_dInterPoint_CR_Plane_16u =
-    &planar::InterPointPlane<planar::CatmullRom, uint16_t>;
+    &planar::InterPointPlaneSse2<planar::CatmullRom, uint16_t>;
 constexpr planar::PointPlaneFn<int16_t> ownpi_dInterPoint_CR_Plane_16s =
-    &planar::InterPointPlane<planar::CatmullRom, int16_t>;
+    &planar::InterPointPlaneSse2<planar::CatmullRom, int16_t>;
 constexpr planar::PointPlaneFn<float> ownpi_dInterPoint_CR_Plane_32f =
-    &planar::InterPointPlane<planar::CatmullRom, float>;
+    &planar::InterPointPlaneSse2<planar::CatmullRom, float>;
 constexpr planar::PointPlaneFn<double> ownpi_dInterPoint_CR_Plane_64f =
-    &planar::InterPointPlane<planar::CatmullRom, double>;
+    &planar::InterPointPlaneSse2<planar::CatmullRom, double>;
 
 constexpr planar::PointPlaneBFn<uint8_t> ownpi_dInterPoint_CR_PlaneB_8u =
-    &planar::InterPointPlaneB<planar::CatmullRom, uint8_t>;
+    &planar::InterPointPlaneBSse2<planar::CatmullRom, uint8_t>;
 constexpr planar::PointPlaneBFn<uint16_t> ownpi_dInterPoint_CR_PlaneB_16u =
-    &planar::InterPointPlaneB<planar::CatmullRom, uint16_t>;
+    &planar::InterPointPlaneBSse2<planar::CatmullRom, uint16_t>;
 constexpr planar::PointPlaneBFn<int16_t> ownpi_dInterPoint_CR_PlaneB_16s =
-    &planar::InterPointPlaneB<planar::CatmullRom, int16_t>;
+    &planar::InterPointPlaneBSse2<planar::CatmullRom, int16_t>;
 constexpr planar::PointPlaneBFn<float> ownpi_dInterPoint_CR_PlaneB_32f =
-    &planar::InterPointPlaneB<planar::CatmullRom, float>;
+    &planar::InterPointPlaneBSse2<planar::CatmullRom, float>;
 constexpr planar::PointPlaneBFn<double> ownpi_dInterPoint_CR_PlaneB_64f =
-    &planar::InterPointPlaneB<planar::CatmullRom, double>;
+    &planar::InterPointPlaneBSse2<planar::CatmullRom, double>;

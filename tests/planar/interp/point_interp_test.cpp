@@ -22,21 +22,7 @@ using point_harness::Kernel;
 using point_harness::TestImage;
 using point_harness::kAllForms;
 
-template <class K, class T>
-struct Combo {
-  using Weights = K;
-  using Sample = T;
-  static constexpr Kernel kKernel = K::kTaps == 4 ? Kernel::kCatmullRom : Kernel::kLanczos3;
-  // Allowed distance of 32f results in units in the last place (the sine of
-  // Lanczos-3 adds one).
-  static constexpr int kUlps = K::kTaps == 4 ? 1 : 2;
-};
-
-using Combos = ::testing::Types<Combo<CatmullRom, uint8_t>, Combo<CatmullRom, uint16_t>,
-                                Combo<CatmullRom, int16_t>, Combo<CatmullRom, float>,
-                                Combo<CatmullRom, double>, Combo<Lanczos3, uint8_t>,
-                                Combo<Lanczos3, uint16_t>, Combo<Lanczos3, int16_t>,
-                                Combo<Lanczos3, float>, Combo<Lanczos3, double>>;
+using point_harness::Combos;
 
 template <class C>
 class PointInterp : public ::testing::Test {};

@@ -4,6 +4,8 @@
 // forms, consecutive ones for the plain forms).
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <random>
 #include <type_traits>
@@ -12,6 +14,7 @@
 #include "planar/interp/catmull_rom.h"
 #include "planar/interp/lanczos3.h"
 #include "planar/interp/point_interp.h"
+#include "planar/interp/point_interp_sse2.h"
 #include "planar/interp/tap_index.h"
 #include "tests/planar/support/point_reference.h"
 
@@ -76,19 +79,28 @@ struct TestImage {
   }
 };
 
-// The point interpolators of kernel K for samples T.
-template <class K, class T>
+enum class Path { kScalar, kSse2 };
+
+// The point interpolators of kernel K for samples T on one path.
+template <class K, class T, Path P = Path::kScalar>
 struct Members {
   static constexpr planar::PointPixelFn<T> pixel = &planar::InterPointPixel<K, T>;
   static constexpr planar::PointPixelBFn<T> pixelB = &planar::InterPointPixelB<K, T>;
   static constexpr planar::PointPlaneFn<T> plane = &planar::InterPointPlane<K, T>;
   static constexpr planar::PointPlaneBFn<T> planeB = &planar::InterPointPlaneB<K, T>;
 };
+template <class K, class T>
+struct Members<K, T, Path::kSse2> {
+  static constexpr planar::PointPixelFn<T> pixel = &planar::InterPointPixelSse2<K, T>;
+  static constexpr planar::PointPixelBFn<T> pixelB = &planar::InterPointPixelBSse2<K, T>;
+  static constexpr planar::PointPlaneFn<T> plane = &planar::InterPointPlaneSse2<K, T>;
+  static constexpr planar::PointPlaneBFn<T> planeB = &planar::InterPointPlaneBSse2<K, T>;
+};
 
 // One call in form `form` on the window of absolute columns X[0..N-1] and rows
 // Y[0..N-1]; `channels` results land in out[0..] (interleaved forms) or in one
 // destination row per plane at column dstX (plane forms), read back into out.
-template <class K, class T>
+template <class K, class T, Path P = Path::kScalar>
 void CallForm(Form form, const TestImage<T>& img, const int32_t* X, const int32_t* Y,
               planar::PointFrac<T> fx, planar::PointFrac<T> fy, int32_t channels, T* out) {
   constexpr int N = K::kTaps;
@@ -108,16 +120,16 @@ void CallForm(Form form, const TestImage<T>& img, const int32_t* X, const int32_
   for (int c = 0; c < 4; ++c) rows[c][kDstX] = out[c];
   switch (form) {
     case Form::kPixel:
-      Members<K, T>::pixel(tap, img.step, img.stride, out, channels, fx, fy);
+      Members<K, T, P>::pixel(tap, img.step, img.stride, out, channels, fx, fy);
       return;
     case Form::kPixelB:
-      Members<K, T>::pixelB(tap, img.step, img.stride, out, channels, fx, fy, xList, yList);
+      Members<K, T, P>::pixelB(tap, img.step, img.stride, out, channels, fx, fy, xList, yList);
       return;
     case Form::kPlane:
-      Members<K, T>::plane(srcPlanes, img.planeStep, planeOffset, dstRows, kDstX, channels, fx, fy);
+      Members<K, T, P>::plane(srcPlanes, img.planeStep, planeOffset, dstRows, kDstX, channels, fx, fy);
       break;
     case Form::kPlaneB:
-      Members<K, T>::planeB(srcPlanes, img.planeStep, planeOffset, dstRows, kDstX, channels, fx,
+      Members<K, T, P>::planeB(srcPlanes, img.planeStep, planeOffset, dstRows, kDstX, channels, fx,
                             fy, xList, yList);
       break;
   }
@@ -150,6 +162,24 @@ AxisTaps<K, T> Axis(planar::PointFrac<T> v, int32_t n) {
   }
   return a;
 }
+
+// Kernel and sample type of a typed test; kUlps is the allowed distance of 32f
+// results from the reference in units in the last place (the sine of
+// Lanczos-3 adds one).
+template <class K, class T>
+struct Combo {
+  using Weights = K;
+  using Sample = T;
+  static constexpr Kernel kKernel = K::kTaps == 4 ? Kernel::kCatmullRom : Kernel::kLanczos3;
+  static constexpr int kUlps = K::kTaps == 4 ? 1 : 2;
+};
+
+using Combos =
+    ::testing::Types<Combo<planar::CatmullRom, uint8_t>, Combo<planar::CatmullRom, uint16_t>,
+                     Combo<planar::CatmullRom, int16_t>, Combo<planar::CatmullRom, float>,
+                     Combo<planar::CatmullRom, double>, Combo<planar::Lanczos3, uint8_t>,
+                     Combo<planar::Lanczos3, uint16_t>, Combo<planar::Lanczos3, int16_t>,
+                     Combo<planar::Lanczos3, float>, Combo<planar::Lanczos3, double>>;
 
 // The reference value of channel c at the window of absolute taps X, Y.
 template <class T>
