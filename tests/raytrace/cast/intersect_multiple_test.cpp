@@ -14,6 +14,8 @@
 #include "raytrace/cast/intersect.h"
 #include "raytrace/cast/intersect_multiple.h"
 #include "tests/raytrace/support/blob_writer.h"
+#include "tests/raytrace/support/ray_block.h"
+#include "tests/raytrace/support/ray_reference.h"
 #include "tests/raytrace/support/scene.h"
 #include "tests/support/guarded.h"
 #include "zylr.h"
@@ -24,7 +26,6 @@ using rt_test::BlobTree;
 using rt_test::Bits;
 using rt_test::Mesh;
 using rt_test::Scene;
-using testing_support::Guarded;
 
 // Caller values the cast must leave alone unless the layer says otherwise.
 constexpr float kDistSentinel = -7.5f;
@@ -35,19 +36,14 @@ constexpr int32_t kTrnglSentinel = 77;
 
 enum class Path { Export, Scalar, Vector };
 
-// The planes of one block: a layer of directions, `depth` layers of results,
-// all guarded and `offset` bytes past a 64-byte boundary.
-struct LayerBlock {
-  // Plane `shifted` (dir[0..2], dist, hit[0..1], trngl in this order) starts
-  // another 4 bytes further.
+// The planes of one block: a layer of directions, `depth` layers of results
+// holding the sentinels, all guarded and `offset` bytes past a 64-byte
+// boundary; plane `shifted` (dir[0..2], dist, hit[0..1], trngl in this order)
+// starts another 4 bytes further.
+struct LayerBlock : rt_test::Planes {
   LayerBlock(int width, int height, int depth, size_t offset = 0, int shifted = -1)
-      : w(width), h(height), layers(depth), n(Count(width, height, 1)),
-        d{Guarded<float>(n, Off(offset, shifted, 0)), Guarded<float>(n, Off(offset, shifted, 1)),
-          Guarded<float>(n, Off(offset, shifted, 2))},
-        dist(Count(width, height, depth), Off(offset, shifted, 3)),
-        w0(Count(width, height, depth), Off(offset, shifted, 4)),
-        w1(Count(width, height, depth), Off(offset, shifted, 5)),
-        tr(Count(width, height, depth), Off(offset, shifted, 6)) {
+      : Planes(Count(width, height, 1), offset, Count(width, height, depth), shifted),
+        w(width), h(height), layers(depth), n(Count(width, height, 1)) {
     for (size_t i = 0; i < dist.size(); ++i) {
       dist[i] = kDistSentinel;
       w0[i] = w1[i] = kWeightSentinel;
@@ -55,16 +51,9 @@ struct LayerBlock {
     }
   }
 
-  static size_t Off(size_t offset, int shifted, int plane) {
-    return offset + (shifted == plane ? 4 : 0);
-  }
-
   static size_t Count(int width, int height, int depth) {
     const int64_t c = int64_t{std::max(width, 0)} * std::max(height, 0) * std::max(depth, 0);
-    // A zero block keeps one element. Blocks are small; saying so keeps GCC's
-    // object-size analysis of the guard set-up from assuming a wrapped count.
-    if (c > (int64_t{1} << 20)) __builtin_unreachable();
-    return static_cast<size_t>(std::max<int64_t>(c, 1));
+    return static_cast<size_t>(std::max<int64_t>(c, 1));  // a zero block keeps one element
   }
 
   void SetRay(size_t i, float dx, float dy, float dz, float limit) {
@@ -92,18 +81,10 @@ struct LayerBlock {
     return StatusOk;
   }
 
-  bool GuardsIntact() const {
-    return d[0].GuardsIntact() && d[1].GuardsIntact() && d[2].GuardsIntact() &&
-           dist.GuardsIntact() && w0.GuardsIntact() && w1.GuardsIntact() && tr.GuardsIntact();
-  }
-
   size_t At(int layer, size_t ray) const { return static_cast<size_t>(layer) * n + ray; }
 
   int w, h, layers;
   size_t n;
-  Guarded<float> d[3];
-  Guarded<float> dist, w0, w1;
-  Guarded<int32_t> tr;
 };
 
 // ---- Scenes ---------------------------------------------------------------
@@ -154,20 +135,9 @@ Scene SceneWith(const Mesh& m, Tree tree, int maxDepth = 10, size_t leafSize = 4
 // in double precision.
 void ReferenceWeights(const Mesh& m, int32_t tri, const double o[3], const double d[3], double t,
                       double* wA, double* wB) {
-  double p[3], A[3], B[3], C[3];
-  for (int a = 0; a < 3; ++a) {
-    p[a] = o[a] + t * d[a];
-    A[a] = m.Vertex(tri, 0)[a];
-    B[a] = m.Vertex(tri, 1)[a];
-    C[a] = m.Vertex(tri, 2)[a];
-  }
-  // Planes here are z = const: weights from areas in x, y.
-  auto area = [](const double* x, const double* y, const double* z) {
-    return (y[0] - x[0]) * (z[1] - x[1]) - (y[1] - x[1]) * (z[0] - x[0]);
-  };
-  const double all = area(A, B, C);
-  *wA = area(p, B, C) / all;
-  *wB = area(A, p, C) / all;
+  const double p[3] = {o[0] + t * d[0], o[1] + t * d[1], o[2] + t * d[2]};
+  double wC;
+  rt_test::WeightsAt(m, tri, p, wA, wB, &wC);
 }
 
 const float kEye[3] = {0.0f, 0.0f, 0.0f};

@@ -12,16 +12,23 @@
 
 #include "raytrace/cast/intersect.h"
 #include "tests/raytrace/support/blob_writer.h"
+#include "tests/raytrace/support/ray_block.h"
+#include "tests/raytrace/support/ray_reference.h"
 #include "tests/raytrace/support/scene.h"
-#include "tests/support/guarded.h"
 #include "zylr.h"
 
 namespace {
 
 using rt_test::Bits;
+using rt_test::Cast;
+using rt_test::CastBlock;
+using rt_test::ExactHit;
+using rt_test::Kernel;
 using rt_test::Mesh;
+using rt_test::Out;
+using rt_test::RaySet;
+using rt_test::RayTriangle;
 using rt_test::Scene;
-using testing_support::Guarded;
 
 // ---- Reference --------------------------------------------------------------
 
@@ -32,45 +39,16 @@ constexpr double kEdgeEps = 1e-4;
 constexpr double kTEps = 1e-4;
 constexpr double kGrazing = 1e-4;
 
+// The reference's hit, judged: in front of the plane's edge zones, not grazing.
 struct RefHit {
   double t, wA, wB, wC;
-  bool valid;  // in front of the plane's edge zones, not grazing
+  bool valid;
 };
 
 RefHit Intersect(const Mesh& m, int32_t tri, const double o[3], const double d[3]) {
-  double A[3], B[3], C[3];
-  for (int a = 0; a < 3; ++a) {
-    A[a] = m.Vertex(tri, 0)[a];
-    B[a] = m.Vertex(tri, 1)[a];
-    C[a] = m.Vertex(tri, 2)[a];
-  }
-  double e1[3], e2[3], n[3];
-  for (int a = 0; a < 3; ++a) e1[a] = B[a] - A[a], e2[a] = C[a] - A[a];
-  n[0] = e1[1] * e2[2] - e1[2] * e2[1];
-  n[1] = e1[2] * e2[0] - e1[0] * e2[2];
-  n[2] = e1[0] * e2[1] - e1[1] * e2[0];
-  const double nd = n[0] * d[0] + n[1] * d[1] + n[2] * d[2];
-  const double nlen = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-  const double dlen = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-  RefHit h{0, 0, 0, 0, false};
-  if (nlen == 0 || std::fabs(nd) < kGrazing * nlen * dlen) return h;
-  const double t = (n[0] * (A[0] - o[0]) + n[1] * (A[1] - o[1]) + n[2] * (A[2] - o[2])) / nd;
-  double p[3];
-  for (int a = 0; a < 3; ++a) p[a] = o[a] + t * d[a];
-  // Weights from sub-triangle areas along n.
-  auto area = [&](const double* x, const double* y, const double* z) {
-    const double u[3] = {y[0] - x[0], y[1] - x[1], y[2] - x[2]};
-    const double v[3] = {z[0] - x[0], z[1] - x[1], z[2] - x[2]};
-    return (n[0] * (u[1] * v[2] - u[2] * v[1]) + n[1] * (u[2] * v[0] - u[0] * v[2]) +
-            n[2] * (u[0] * v[1] - u[1] * v[0])) /
-           (nlen * nlen);
-  };
-  h.t = t;
-  h.wA = area(p, B, C);
-  h.wB = area(A, p, C);
-  h.wC = area(A, B, p);
-  h.valid = true;
-  return h;
+  const RayTriangle h = ExactHit(m, tri, o, d);
+  if (!h.ok || std::fabs(h.cosine) < kGrazing) return RefHit{0, 0, 0, 0, false};
+  return RefHit{h.t, h.wA, h.wB, h.wC, true};
 }
 
 struct RefResult {
@@ -105,17 +83,11 @@ RefResult Nearest(const Mesh& m, const double o[3], const double d[3], double lo
 
 // ---- Rays -------------------------------------------------------------------
 
-struct Rays {
-  std::vector<float> o[3], d[3], dist;
-  std::vector<int32_t> mask;
-  size_t size() const { return dist.size(); }
-};
-
 // Rays towards random points of the mesh's cube; some components exactly 0.
-Rays MakeRays(size_t n, bool sharedOrigin, const float shared[3], uint32_t seed) {
+RaySet MakeRays(size_t n, bool sharedOrigin, const float shared[3], uint32_t seed) {
   std::mt19937 rng(seed);
   std::uniform_real_distribution<float> cube(-1.2f, 1.2f), wide(-2.5f, 2.5f), len(0.3f, 3.0f);
-  Rays r;
+  RaySet r;
   for (size_t i = 0; i < n; ++i) {
     float o[3], d[3];
     for (int a = 0; a < 3; ++a) o[a] = sharedOrigin ? shared[a] : wide(rng);
@@ -141,82 +113,24 @@ Rays MakeRays(size_t n, bool sharedOrigin, const float shared[3], uint32_t seed)
 constexpr size_t kBlocks[][2] = {{1, 1}, {3, 1},   {1, 5},   {7, 3},
                                  {5, 5}, {13, 7}, {37, 41}, {9, 11}};
 
-enum class Cast { OwnOrigin, Eye, Any };
-
-struct CastOut {
-  std::vector<float> dist, w0, w1;
-  std::vector<int32_t> trngl, mask;
-};
-
-// One block's planes, each guarded and one element off 16-byte alignment.
-struct BlockPlanes {
-  explicit BlockPlanes(size_t n)
-      : o{Guarded<float>(n, 4), Guarded<float>(n, 4), Guarded<float>(n, 4)},
-        d{Guarded<float>(n, 4), Guarded<float>(n, 4), Guarded<float>(n, 4)},
-        dist(n, 4), w0(n, 4, 0x55), w1(n, 4, 0x55), tr(n, 4), mask(n, 4) {}
-  Guarded<float> o[3], d[3], dist, w0, w1;
-  Guarded<int32_t> tr, mask;
-};
-
-// Block sizes are small; saying so keeps GCC's object-size analysis of the
-// guard set-up from assuming a wrapped count.
-size_t BlockSize(size_t n) {
-  if (n == 0 || n > 4096) __builtin_unreachable();
-  return n;
-}
-
-// Casts all rays through the export, block by block.
-CastOut CastAll(Cast kind, const Scene& s, const Rays& r, const float shared[3]) {
-  CastOut out;
-  const IntersectScene scene = s.View();
+// Casts all rays through the export, block by block, each block's planes one
+// element off 16-byte alignment.
+Out CastAll(Cast kind, const Scene& s, const RaySet& r, const float shared[3]) {
+  Out out;
   size_t start = 0;
   size_t b = 0;
   while (start < r.size()) {
     size_t bw = kBlocks[b][0], bh = kBlocks[b][1];
     b = (b + 1) % (sizeof kBlocks / sizeof kBlocks[0]);
     if (bw * bh > r.size() - start) bw = bh = 1;  // the tail, ray by ray
-    const size_t n = std::max<size_t>(bw * bh, 1);
-    const int w = static_cast<int>(bw), hh = static_cast<int>(bh);
-    BlockPlanes planes(BlockSize(n));
-    Guarded<float>* o = planes.o;
-    Guarded<float>* d = planes.d;
-    Guarded<float>& dist = planes.dist;
-    Guarded<float>& w0 = planes.w0;
-    Guarded<float>& w1 = planes.w1;
-    Guarded<int32_t>& tr = planes.tr;
-    Guarded<int32_t>& mask = planes.mask;
-    for (size_t i = 0; i < n; ++i) {
-      for (int a = 0; a < 3; ++a) {
-        o[a][i] = r.o[a][start + i];
-        d[a][i] = r.d[a][start + i];
-      }
-      dist[i] = r.dist[start + i];
-      mask[i] = r.mask[start + i];
-    }
-    const float* org[3] = {o[0].data(), o[1].data(), o[2].data()};
-    const float* dir[3] = {d[0].data(), d[1].data(), d[2].data()};
-    float* hit[2] = {w0.data(), w1.data()};
-    switch (kind) {
-      case Cast::OwnOrigin:
-        zylrIntersectMO_32f(org, dir, dist.data(), hit, tr.data(), &scene, w, hh);
-        break;
-      case Cast::Eye:
-        zylrIntersectEyeSO_32f(shared, dir, dist.data(), hit, tr.data(), &scene, w, hh);
-        break;
-      case Cast::Any:
-        zylrIntersectAnySO_32f(shared, dir, tr.data(), mask.data(), w, hh, &scene);
-        break;
-    }
-    for (auto* g : {&dist, &w0, &w1}) EXPECT_TRUE(g->GuardsIntact());
-    EXPECT_TRUE(tr.GuardsIntact());
-    EXPECT_TRUE(mask.GuardsIntact());
-    for (size_t i = 0; i < n; ++i) {
-      out.dist.push_back(dist[i]);
-      out.w0.push_back(w0[i]);
-      out.w1.push_back(w1[i]);
-      out.trngl.push_back(tr[i]);
-      out.mask.push_back(mask[i]);
-    }
+    const size_t n = bw * bh;
+    const Out block = CastBlock(kind, Kernel::Export, s, r.Slice(start, n), shared, static_cast<int>(bw),
+                                static_cast<int>(bh), 4);
+    out.dist.insert(out.dist.end(), block.dist.begin(), block.dist.end());
+    out.w0.insert(out.w0.end(), block.w0.begin(), block.w0.end());
+    out.w1.insert(out.w1.end(), block.w1.begin(), block.w1.end());
+    out.tr.insert(out.tr.end(), block.tr.begin(), block.tr.end());
+    out.mask.insert(out.mask.end(), block.mask.begin(), block.mask.end());
     start += n;
   }
   return out;
@@ -225,7 +139,7 @@ CastOut CastAll(Cast kind, const Scene& s, const Rays& r, const float shared[3])
 constexpr uint32_t kUnwrittenWeight = 0x55555555u;
 
 // Nearest-hit results against brute force; returns the rays it could judge.
-int CheckNearest(Cast kind, const Mesh& m, const Rays& r, const CastOut& out) {
+int CheckNearest(Cast kind, const Mesh& m, const RaySet& r, const Out& out) {
   int judged = 0, hits = 0;
   for (size_t i = 0; i < r.size(); ++i) {
     double o[3], d[3];
@@ -234,8 +148,8 @@ int CheckNearest(Cast kind, const Mesh& m, const Rays& r, const CastOut& out) {
     const RefResult ref = Nearest(m, o, d, 0.0, limit);
     if (ref.ambiguous) continue;
     ++judged;
-    EXPECT_EQ(ref.tri, out.trngl[i]) << "ray " << i;
-    if (ref.tri != out.trngl[i]) continue;
+    EXPECT_EQ(ref.tri, out.tr[i]) << "ray " << i;
+    if (ref.tri != out.tr[i]) continue;
     if (ref.tri < 0) {
       EXPECT_EQ(Bits(r.dist[i]), Bits(out.dist[i])) << "ray " << i;
       EXPECT_EQ(kUnwrittenWeight, Bits(out.w0[i])) << "ray " << i;
@@ -250,19 +164,19 @@ int CheckNearest(Cast kind, const Mesh& m, const Rays& r, const CastOut& out) {
   return judged;
 }
 
-void CheckAny(const Mesh& m, const Rays& r, const CastOut& out) {
+void CheckAny(const Mesh& m, const RaySet& r, const Out& out) {
   int blocked = 0;
   for (size_t i = 0; i < r.size(); ++i) {
     double o[3], d[3];
     for (int a = 0; a < 3; ++a) o[a] = r.o[a][i], d[a] = r.d[a][i];
     if (r.mask[i] < 0) {
-      EXPECT_EQ(-1, out.trngl[i]);
+      EXPECT_EQ(-1, out.tr[i]);
       EXPECT_EQ(r.mask[i], out.mask[i]);
       continue;
     }
-    if (out.trngl[i] >= 0) {
+    if (out.tr[i] >= 0) {
       ++blocked;
-      const RefHit h = Intersect(m, out.trngl[i], o, d);
+      const RefHit h = Intersect(m, out.tr[i], o, d);
       ASSERT_TRUE(h.valid) << "ray " << i;
       EXPECT_GT(std::min({h.wA, h.wB, h.wC}), -kEdgeEps) << "ray " << i;
       EXPECT_GT(h.t, -kTEps) << "ray " << i;
@@ -311,26 +225,26 @@ Mesh* IntersectProperty::mesh_ = nullptr;
 
 TEST_F(IntersectProperty, OwnOriginMatchesBruteForce) {
   const Scene s(*mesh_);
-  const Rays r = MakeRays(kRays, false, nullptr, 1);
-  const CastOut out = CastAll(Cast::OwnOrigin, s, r, nullptr);
+  const RaySet r = MakeRays(kRays, false, nullptr, 1);
+  const Out out = CastAll(Cast::OwnOrigin, s, r, nullptr);
   EXPECT_GT(CheckNearest(Cast::OwnOrigin, *mesh_, r, out), static_cast<int>(kRays * 9 / 10));
 }
 
 TEST_F(IntersectProperty, EyeMatchesBruteForce) {
   const Scene s(*mesh_);
-  const Rays r = MakeRays(kRays, true, kEye, 2);
-  const CastOut out = CastAll(Cast::Eye, s, r, kEye);
+  const RaySet r = MakeRays(kRays, true, kEye, 2);
+  const Out out = CastAll(Cast::Eye, s, r, kEye);
   EXPECT_GT(CheckNearest(Cast::Eye, *mesh_, r, out), static_cast<int>(kRays * 9 / 10));
 }
 
 TEST_F(IntersectProperty, AnyHitFindsOnlyTrueOccluders) {
   const Scene s(*mesh_);
-  const Rays r = MakeRays(kRays, true, kLight, 3);
+  const RaySet r = MakeRays(kRays, true, kLight, 3);
   CheckAny(*mesh_, r, CastAll(Cast::Any, s, r, kLight));
 }
 
 // Rays whose brute-force answer is clear-cut, over t in (0, dist) or (0, 1).
-std::vector<bool> Clear(const Mesh& m, const Rays& r, Cast kind) {
+std::vector<bool> Clear(const Mesh& m, const RaySet& r, Cast kind) {
   std::vector<bool> clear(r.size());
   for (size_t i = 0; i < r.size(); ++i) {
     double o[3], d[3];
@@ -342,20 +256,20 @@ std::vector<bool> Clear(const Mesh& m, const Rays& r, Cast kind) {
 
 TEST_F(IntersectProperty, HandMadeTreesGiveTheOneLeafResults) {
   const Scene oneLeaf(*mesh_);
-  struct RaySet {
+  struct CastSet {
     Cast kind;
     const float* shared;
-    Rays rays;
-    CastOut oneLeaf;
+    RaySet rays;
+    Out oneLeaf;
     std::vector<bool> clear;
   };
-  std::vector<RaySet> sets;
+  std::vector<CastSet> sets;
   for (Cast kind : {Cast::OwnOrigin, Cast::Eye, Cast::Any}) {
     const float* shared = kind == Cast::Eye ? kEye : kind == Cast::Any ? kLight : nullptr;
-    Rays r = MakeRays(600, shared != nullptr, shared, 10 + static_cast<uint32_t>(kind));
-    CastOut out = CastAll(kind, oneLeaf, r, shared);
+    RaySet r = MakeRays(600, shared != nullptr, shared, 10 + static_cast<uint32_t>(kind));
+    Out out = CastAll(kind, oneLeaf, r, shared);
     std::vector<bool> clear = Clear(*mesh_, r, kind);
-    sets.push_back(RaySet{kind, shared, std::move(r), std::move(out), std::move(clear)});
+    sets.push_back(CastSet{kind, shared, std::move(r), std::move(out), std::move(clear)});
   }
 
   struct TreeCase {
@@ -389,17 +303,17 @@ TEST_F(IntersectProperty, HandMadeTreesGiveTheOneLeafResults) {
       EXPECT_GT(packedCounts[3], 0);
     }
 
-    for (const RaySet& set : sets) {
-      const CastOut& a = set.oneLeaf;
-      const CastOut b = CastAll(set.kind, tree, set.rays, set.shared);
+    for (const CastSet& set : sets) {
+      const Out& a = set.oneLeaf;
+      const Out b = CastAll(set.kind, tree, set.rays, set.shared);
       if (set.kind == Cast::Any) CheckAny(*mesh_, set.rays, b);
       for (size_t i = 0; i < set.rays.size(); ++i) {
         if (!set.clear[i]) continue;
         if (set.kind == Cast::Any) {  // the first occluder found may differ
-          EXPECT_EQ(a.trngl[i] < 0, b.trngl[i] < 0) << "ray " << i;
+          EXPECT_EQ(a.tr[i] < 0, b.tr[i] < 0) << "ray " << i;
           continue;
         }
-        ASSERT_EQ(a.trngl[i], b.trngl[i]) << "ray " << i;
+        ASSERT_EQ(a.tr[i], b.tr[i]) << "ray " << i;
         EXPECT_EQ(Bits(a.dist[i]), Bits(b.dist[i])) << "ray " << i;
         EXPECT_EQ(Bits(a.w0[i]), Bits(b.w0[i])) << "ray " << i;
         EXPECT_EQ(Bits(a.w1[i]), Bits(b.w1[i])) << "ray " << i;

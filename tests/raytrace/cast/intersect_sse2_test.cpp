@@ -17,148 +17,28 @@
 #include "raytrace/cast/intersect_nearest_packet.h"
 #include "raytrace/cast/intersect_packet.h"
 #include "tests/raytrace/support/blob_writer.h"
+#include "tests/raytrace/support/ray_block.h"
+#include "tests/raytrace/support/ray_reference.h"
 #include "tests/raytrace/support/scene.h"
-#include "tests/support/guarded.h"
 #include "zylr.h"
 
 namespace {
 
 using rt_test::Bits;
+using rt_test::Cast;
+using rt_test::CastBlock;
+using rt_test::ExactHit;
+using rt_test::Fill;
+using rt_test::Kernel;
 using rt_test::Mesh;
+using rt_test::Out;
+using rt_test::Pinhole;
+using rt_test::Planes;
+using rt_test::RaySet;
+using rt_test::RayTriangle;
+using rt_test::SameBits;
 using rt_test::Scene;
-using testing_support::Guarded;
-
-// ---- Planes and casts ------------------------------------------------------
-
-// Blocks here are small; saying so keeps GCC's object-size analysis of the
-// guard set-up from assuming a wrapped count.
-size_t Bounded(size_t n) {
-  if (n == 0 || n > (size_t{1} << 20)) __builtin_unreachable();
-  return n;
-}
-
-// Every plane of a block, guarded, `offset` bytes past a 64-byte boundary.
-struct Planes {
-  Planes(size_t n, size_t offset)
-      : o{Plane(n, offset), Plane(n, offset), Plane(n, offset)},
-        d{Plane(n, offset), Plane(n, offset), Plane(n, offset)},
-        dist(Plane(n, offset)), w0(Plane(n, offset, 0x55)), w1(Plane(n, offset, 0x55)),
-        tr(Bounded(n), offset), mask(Bounded(n), offset) {}
-  static Guarded<float> Plane(size_t n, size_t offset, uint8_t fill = 0x33) {
-    return Guarded<float>(Bounded(n), offset, fill);
-  }
-  Guarded<float> o[3], d[3], dist, w0, w1;
-  Guarded<int32_t> tr, mask;
-  const float* Org(int a) const { return o[a].data(); }
-  bool GuardsIntact() const {
-    return dist.GuardsIntact() && w0.GuardsIntact() && w1.GuardsIntact() && tr.GuardsIntact() &&
-           mask.GuardsIntact();
-  }
-};
-
-// Rays and their inputs; the outputs a cast leaves.
-struct RaySet {
-  std::vector<float> o[3], d[3], dist;
-  std::vector<int32_t> mask;
-  size_t size() const { return dist.size(); }
-};
-
-struct Out {
-  std::vector<float> dist, w0, w1;
-  std::vector<int32_t> tr, mask;
-};
-
-enum class Kernel { Vector, Scalar, Export };
-enum class Cast { OwnOrigin, Eye, Any };
-
-void Fill(Planes& p, const RaySet& r) {
-  for (size_t i = 0; i < r.size(); ++i) {
-    for (int a = 0; a < 3; ++a) {
-      p.o[a][i] = r.o[a][i];
-      p.d[a][i] = r.d[a][i];
-    }
-    p.dist[i] = r.dist[i];
-    p.mask[i] = r.mask[i];
-  }
-}
-
-// Casts the whole set as one width x height block; `shared` is the eye or the
-// light (for OwnOrigin the origins come from the set).
-Out CastBlock(Cast cast, Kernel k, const Scene& s, const RaySet& r, const float shared[3], int width,
-        int height, size_t offset = 0) {
-  Planes p(r.size(), offset);
-  Fill(p, r);
-  const IntersectScene sc = s.View();
-  const float* org[3] = {p.o[0].data(), p.o[1].data(), p.o[2].data()};
-  const float* dir[3] = {p.d[0].data(), p.d[1].data(), p.d[2].data()};
-  float* hit[2] = {p.w0.data(), p.w1.data()};
-  Status st = StatusOk;
-  switch (cast) {
-    case Cast::OwnOrigin:
-      st = k == Kernel::Vector   ? ownIntersectBlock4_j4(org, dir, sc.box, sc.accel, sc.root,
-                                                         p.dist.data(), hit, p.tr.data(), width,
-                                                         height)
-           : k == Kernel::Scalar ? ownIntersectBlock(org, dir, sc.box, sc.accel, sc.root,
-                                                     p.dist.data(), hit, p.tr.data(), width, height)
-                                 : zylrIntersectMO_32f(org, dir, p.dist.data(), hit, p.tr.data(),
-                                                       &sc, width, height);
-      break;
-    case Cast::Eye:
-      st = k == Kernel::Vector   ? ownIntersectEyeBlock4_j4(shared, dir, sc.box, sc.accel, sc.root,
-                                                            p.dist.data(), hit, p.tr.data(), width,
-                                                            height)
-           : k == Kernel::Scalar ? ownIntersectEyeBlock(shared, dir, sc.box, sc.accel, sc.root,
-                                                        p.dist.data(), hit, p.tr.data(), width,
-                                                        height)
-                                 : zylrIntersectEyeSO_32f(shared, dir, p.dist.data(), hit,
-                                                          p.tr.data(), &sc, width, height);
-      break;
-    case Cast::Any:
-      st = k == Kernel::Vector   ? ownIntersectAnyBlock4_j4(shared, dir, sc.accel, sc.root,
-                                                            p.tr.data(), p.mask.data(), width,
-                                                            height)
-           : k == Kernel::Scalar ? ownIntersectAnyBlock(shared, dir, sc.accel, sc.root,
-                                                        p.tr.data(), p.mask.data(), width, height)
-                                 : zylrIntersectAnySO_32f(shared, dir, p.tr.data(), p.mask.data(),
-                                                          width, height, &sc);
-      break;
-  }
-  EXPECT_EQ(StatusOk, st);
-  EXPECT_TRUE(p.GuardsIntact());
-  Out out;
-  const size_t n = r.size();
-  out.dist.assign(p.dist.data(), p.dist.data() + n);
-  out.w0.assign(p.w0.data(), p.w0.data() + n);
-  out.w1.assign(p.w1.data(), p.w1.data() + n);
-  out.tr.assign(p.tr.data(), p.tr.data() + n);
-  out.mask.assign(p.mask.data(), p.mask.data() + n);
-  return out;
-}
-
-bool SameBits(const Out& a, const Out& b) {
-  for (size_t i = 0; i < a.tr.size(); ++i)
-    if (a.tr[i] != b.tr[i] || a.mask[i] != b.mask[i] || Bits(a.dist[i]) != Bits(b.dist[i]) ||
-        Bits(a.w0[i]) != Bits(b.w0[i]) || Bits(a.w1[i]) != Bits(b.w1[i]))
-      return false;
-  return true;
-}
-
-// Pinhole rays: a side x side grid towards the square [-s, s]^2 at z = zPlane.
-RaySet Pinhole(int w, int h, const float eye[3], float spread, float zPlane, float dist) {
-  RaySet r;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const float px = spread * ((x + 0.5f) / w * 2 - 1), py = spread * ((y + 0.5f) / h * 2 - 1);
-      const float d[3] = {px - eye[0], py - eye[1], zPlane - eye[2]};
-      for (int a = 0; a < 3; ++a) {
-        r.o[a].push_back(eye[a]);
-        r.d[a].push_back(d[a]);
-      }
-      r.dist.push_back(dist);
-      r.mask.push_back(0);
-    }
-  return r;
-}
+using rt_test::ZTriangle;
 
 // Midpoint tree over the mesh; its split planes are returned for the checks.
 struct SplitPlane {
@@ -178,34 +58,7 @@ std::vector<SplitPlane> UseMidpointTree(Scene& s, const Mesh& m, int maxDepth, s
   return planes;
 }
 
-// ---- Double-precision geometry for the checks ---------------------------------
-
-struct Exact {
-  double t, minWeight;
-  bool ok;
-};
-
-Exact ExactHit(const Mesh& m, int32_t tri, const double o[3], const double d[3]) {
-  double A[3], B[3], C[3];
-  for (int a = 0; a < 3; ++a) A[a] = m.Vertex(tri, 0)[a], B[a] = m.Vertex(tri, 1)[a],
-                              C[a] = m.Vertex(tri, 2)[a];
-  const double e1[3] = {B[0] - A[0], B[1] - A[1], B[2] - A[2]};
-  const double e2[3] = {C[0] - A[0], C[1] - A[1], C[2] - A[2]};
-  const double n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
-                       e1[0] * e2[1] - e1[1] * e2[0]};
-  const double nd = n[0] * d[0] + n[1] * d[1] + n[2] * d[2];
-  const double nn = n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
-  if (nd == 0 || nn == 0) return Exact{0, -1, false};
-  const double t = (n[0] * (A[0] - o[0]) + n[1] * (A[1] - o[1]) + n[2] * (A[2] - o[2])) / nd;
-  const double p[3] = {o[0] + t * d[0], o[1] + t * d[1], o[2] + t * d[2]};
-  auto w = [&](const double* x, const double* y, const double* z) {
-    const double u[3] = {y[0] - x[0], y[1] - x[1], y[2] - x[2]};
-    const double v[3] = {z[0] - x[0], z[1] - x[1], z[2] - x[2]};
-    return (n[0] * (u[1] * v[2] - u[2] * v[1]) + n[1] * (u[2] * v[0] - u[0] * v[2]) +
-            n[2] * (u[0] * v[1] - u[1] * v[0])) / nn;
-  };
-  return Exact{t, std::min({w(p, B, C), w(A, p, C), w(A, B, p)}), true};
-}
+// ---- Checks ----------------------------------------------------------------------
 
 // Tolerances of the vector path against the scalar one.
 constexpr double kNearEdge = 2e-3;     // barycentric weight
@@ -219,9 +72,9 @@ constexpr double kWeightTol = 1e-5;    // absolute weight
 bool Borderline(const Mesh& m, const std::vector<SplitPlane>& splits, int32_t tri,
                 const double o[3], const double d[3], double otherT) {
   if (tri < 0) return false;
-  const Exact e = ExactHit(m, tri, o, d);
+  const RayTriangle e = ExactHit(m, tri, o, d);
   if (!e.ok) return true;
-  if (e.minWeight < kNearEdge) return true;
+  if (e.MinWeight() < kNearEdge) return true;
   if (otherT >= 0 && std::fabs(e.t - otherT) <= kSameT * (1 + e.t)) return true;
   for (const SplitPlane& s : splits)
     if (std::fabs(o[s.axis] + e.t * d[s.axis] - s.value) < kNearSplit) return true;
@@ -309,14 +162,6 @@ constexpr float kEye[3] = {0.1f, 0.05f, -3.0f};
 constexpr float kLight[3] = {-0.4f, 2.5f, 0.3f};
 
 Scene TwoBlockers();
-
-// One triangle in the plane z = 5 around the z axis.
-Mesh ZTriangle() {
-  Mesh m;
-  const float a[3] = {-1, -1, 5}, b[3] = {1, -1, 5}, c[3] = {0, 1, 5};
-  m.AddTriangle(a, b, c);
-  return m;
-}
 
 // ---- Path choice -----------------------------------------------------------------
 
@@ -429,14 +274,14 @@ TEST(IntersectVectorAgreement, ShadowSegmentsMatchTheScalarKernel) {
     }
     EXPECT_EQ(vec.tr[i] >= 0 ? -1 : r.mask[i], vec.mask[i]) << "ray " << i;
     if (vec.tr[i] >= 0) {  // a true blocker, whichever one
-      const Exact e = ExactHit(a.mesh, vec.tr[i], o, d);
-      EXPECT_TRUE(e.ok && e.minWeight > -kNearEdge && e.t > -1e-4 && e.t < 1 + 1e-4)
+      const RayTriangle e = ExactHit(a.mesh, vec.tr[i], o, d);
+      EXPECT_TRUE(e.ok && e.MinWeight() > -kNearEdge && e.t > -1e-4 && e.t < 1 + 1e-4)
           << "ray " << i;
     }
     if ((vec.tr[i] < 0) != (sca.tr[i] < 0)) {
       ++differ;
       const int32_t found = vec.tr[i] >= 0 ? vec.tr[i] : sca.tr[i];
-      const Exact e = ExactHit(a.mesh, found, o, d);
+      const RayTriangle e = ExactHit(a.mesh, found, o, d);
       EXPECT_TRUE(Borderline(a.mesh, a.splits, found, o, d, -1) || std::fabs(e.t - 1) < 1e-4)
           << "ray " << i;
     }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "raytrace/cast/intersect.h"
+#include "tests/raytrace/support/ray_block.h"
 #include "tests/raytrace/support/scene.h"
 #include "tests/support/guarded.h"
 #include "zylr.h"
@@ -13,8 +14,14 @@
 namespace {
 
 using rt_test::Bits;
+using rt_test::Cast;
+using rt_test::CastBlock;
+using rt_test::Kernel;
 using rt_test::Mesh;
+using rt_test::Out;
+using rt_test::RaySet;
 using rt_test::Scene;
+using rt_test::ZTriangle;
 using testing_support::Guarded;
 using V3 = std::array<float, 3>;
 
@@ -23,25 +30,22 @@ struct Hit {
   float dist, w0, w1;
 };
 
+// One ray through the export; its weights start at -9 and its triangle at 77.
+Hit CastOne(Cast cast, const Scene& s, const V3& o, const V3& d, float dist) {
+  RaySet r;
+  r.Add(o.data(), d.data(), dist);
+  r.w0 = r.w1 = {-9.0f};
+  r.tr = {77};
+  const Out out = CastBlock(cast, Kernel::Export, s, r, o.data(), 1, 1);
+  return Hit{out.tr[0], out.dist[0], out.w0[0], out.w1[0]};
+}
+
 Hit CastEye(const Scene& s, const V3& eye, const V3& d, float dist) {
-  float dx = d[0], dy = d[1], dz = d[2], w0 = -9, w1 = -9;
-  int32_t t = 77;
-  const float* dir[3] = {&dx, &dy, &dz};
-  float* hit[2] = {&w0, &w1};
-  const IntersectScene scene = s.View();
-  EXPECT_EQ(StatusOk, zylrIntersectEyeSO_32f(eye.data(), dir, &dist, hit, &t, &scene, 1, 1));
-  return Hit{t, dist, w0, w1};
+  return CastOne(Cast::Eye, s, eye, d, dist);
 }
 
 Hit CastMO(const Scene& s, const V3& o, const V3& d, float dist) {
-  float ox = o[0], oy = o[1], oz = o[2], dx = d[0], dy = d[1], dz = d[2], w0 = -9, w1 = -9;
-  int32_t t = 77;
-  const float* org[3] = {&ox, &oy, &oz};
-  const float* dir[3] = {&dx, &dy, &dz};
-  float* hit[2] = {&w0, &w1};
-  const IntersectScene scene = s.View();
-  EXPECT_EQ(StatusOk, zylrIntersectMO_32f(org, dir, &dist, hit, &t, &scene, 1, 1));
-  return Hit{t, dist, w0, w1};
+  return CastOne(Cast::OwnOrigin, s, o, d, dist);
 }
 
 struct AnyResult {
@@ -49,20 +53,11 @@ struct AnyResult {
 };
 
 AnyResult CastAny(const Scene& s, const V3& p, const V3& d, int32_t mask) {
-  float dx = d[0], dy = d[1], dz = d[2];
-  int32_t occ = 77;
-  const float* dir[3] = {&dx, &dy, &dz};
-  const IntersectScene scene{nullptr, s.accel.data(), s.View().root};  // no box read
-  EXPECT_EQ(StatusOk, zylrIntersectAnySO_32f(p.data(), dir, &occ, &mask, 1, 1, &scene));
-  return AnyResult{occ, mask};
-}
-
-// The triangle in the plane z = 5 around the z axis.
-Mesh ZTriangle() {
-  Mesh m;
-  const float a[3] = {-1, -1, 5}, b[3] = {1, -1, 5}, c[3] = {0, 1, 5};
-  m.AddTriangle(a, b, c);
-  return m;
+  RaySet r;
+  r.Add(p.data(), d.data(), 0.0f, mask);
+  r.tr = {77};
+  const Out out = CastBlock(Cast::Any, Kernel::Export, s, r, p.data(), 1, 1);  // sees no box
+  return AnyResult{out.tr[0], out.mask[0]};
 }
 
 const V3 kOrigin = {0, 0, 0};

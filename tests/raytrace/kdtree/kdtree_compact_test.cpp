@@ -190,7 +190,7 @@ TEST_F(Compaction, PairsArePreOrder) {
   EXPECT_EQ(5, node(56)->w1);
   EXPECT_EQ(56 - 96, node(56)->w0);
   const float box[6] = {0, 0, 0, 4, 4, 4};
-  const kdtest::WalkResult r = kdtest::Walker(tree, size, 13, 50).Walk(box);
+  const rt_test::WalkResult r = rt_test::Walker(tree, size, 13, 50).Walk(box);
   EXPECT_EQ("", r.error);
   EXPECT_EQ(5u, r.leaves.size());
   zylsFree(tree);

@@ -13,11 +13,12 @@
 #include "raytrace/kdtree/kdtree_format.h"
 #include "raytrace/kdtree/sah_build.h"
 #include "tests/raytrace/support/blob_walker.h"
+#include "tests/raytrace/support/mesh.h"
 #include "tests/support/core_double.h"
 
 namespace {
 
-using kdtest::Mesh;
+using rt_test::Mesh;
 
 KDNode* const kUnsetTree = reinterpret_cast<KDNode*>(uintptr_t{0x5A5A5A50});
 constexpr int32_t kUnsetSize = 0x33333333;
@@ -68,7 +69,7 @@ class SAHBuild : public ::testing::Test {
 // ---- Roots and small trees, word for word ----------------------------------
 
 TEST_F(SAHBuild, DepthZeroRootListsEveryTriangleInOrder) {
-  const Mesh m = kdtest::RandomSoup(5, 1);
+  const Mesh m = rt_test::RandomSoup(5, 1);
   const Built b = Build(m, 0, 0.5f);
   ASSERT_EQ(StatusOk, b.status);
   EXPECT_EQ((std::vector<int32_t>{-16, 5, 0, 0, 0, 1, 2, 3, 4}), Words(b.bytes));
@@ -91,22 +92,22 @@ TEST_F(SAHBuild, DepthZeroClippedRootListsThePatchesInOrder) {
 }
 
 TEST_F(SAHBuild, DepthZeroRootsOfOneToThreeTrianglesPack) {
-  const Built one = Build(kdtest::RandomSoup(1, 1), 0, 0.5f);
+  const Built one = Build(rt_test::RandomSoup(1, 1), 0, 0.5f);
   ASSERT_EQ(StatusOk, one.status);
   EXPECT_EQ((std::vector<int32_t>{static_cast<int32_t>(0x80000000u), static_cast<int32_t>(0x80000001u), 0, 0}),
             Words(one.bytes));
-  const Built two = Build(kdtest::RandomSoup(2, 1), 0, 0.5f);
+  const Built two = Build(rt_test::RandomSoup(2, 1), 0, 0.5f);
   ASSERT_EQ(StatusOk, two.status);
   EXPECT_EQ((std::vector<int32_t>{static_cast<int32_t>(0x80000001u), static_cast<int32_t>(0x80000002u), 0, 0}),
             Words(two.bytes));
-  const Built three = Build(kdtest::RandomSoup(3, 1), 0, 0.5f);
+  const Built three = Build(rt_test::RandomSoup(3, 1), 0, 0.5f);
   ASSERT_EQ(StatusOk, three.status);
   EXPECT_EQ((std::vector<int32_t>{static_cast<int32_t>(0x80010001u), static_cast<int32_t>(0x80000007u), 0, 0}),
             Words(three.bytes));
 }
 
 TEST_F(SAHBuild, NoTrianglesGiveTheEmptyTree) {
-  Mesh m = kdtest::RandomSoup(4, 2);
+  Mesh m = rt_test::RandomSoup(4, 2);
   m.triangles.clear();
   const Built b = Build(m, 20, 0.5f);
   ASSERT_EQ(StatusOk, b.status);
@@ -118,7 +119,7 @@ TEST_F(SAHBuild, NoTrianglesGiveTheEmptyTree) {
 }
 
 TEST_F(SAHBuild, NaNAlphaSplitsNothing) {
-  const Mesh m = kdtest::RandomSoup(300, 4);
+  const Mesh m = rt_test::RandomSoup(300, 4);
   const Built nan = Build(m, 20, NAN);
   const Built flat = Build(m, 0, 0.5f);
   ASSERT_EQ(StatusOk, nan.status);
@@ -127,7 +128,7 @@ TEST_F(SAHBuild, NaNAlphaSplitsNothing) {
 }
 
 TEST_F(SAHBuild, DegenerateTriangleStaysAPatch) {
-  Mesh m = kdtest::RandomSoup(4, 5);
+  Mesh m = rt_test::RandomSoup(4, 5);
   m.AddTriangle(2, 2, 2);  // three equal vertices
   const Built b = Build(m, 0, 0.5f);
   ASSERT_EQ(StatusOk, b.status);
@@ -149,12 +150,12 @@ TEST_F(SAHBuild, TwoClustersAreSeparatedByEmptySpace) {
   const Built b = Build(m, 20, 0.5f);
   ASSERT_EQ(StatusOk, b.status);
   float box[6];
-  kdtest::VertexBox(m, box);
-  const kdtest::WalkResult r =
-      kdtest::Walker(reinterpret_cast<const KDNode*>(b.bytes.data()), b.size, m.nTri(), 20).Walk(box);
+  rt_test::VertexBox(m, box);
+  const rt_test::WalkResult r =
+      rt_test::Walker(reinterpret_cast<const KDNode*>(b.bytes.data()), b.size, m.nTri(), 20).Walk(box);
   ASSERT_EQ("", r.error);
   int empty = 0;
-  for (const kdtest::Leaf& leaf : r.leaves) empty += leaf.triangles.empty();
+  for (const rt_test::Leaf& leaf : r.leaves) empty += leaf.triangles.empty();
   EXPECT_GT(empty, 0);
   EXPECT_GT(r.leaves.size(), 4u);
 }
@@ -162,7 +163,7 @@ TEST_F(SAHBuild, TwoClustersAreSeparatedByEmptySpace) {
 // ---- Blob invariants on random meshes ----------------------------------------
 
 // Every triangle that meets a leaf cell shrunk by a little is listed there.
-void ExpectCellsListTheirTriangles(const Mesh& m, const kdtest::WalkResult& r, const float* clip) {
+void ExpectCellsListTheirTriangles(const Mesh& m, const rt_test::WalkResult& r, const float* clip) {
   std::vector<std::array<float, 6>> bounds(static_cast<size_t>(m.nTri()));
   for (int32_t t = 0; t < m.nTri(); ++t) {
     for (int k = 0; k < 3; ++k) {
@@ -175,7 +176,7 @@ void ExpectCellsListTheirTriangles(const Mesh& m, const kdtest::WalkResult& r, c
       }
     }
   }
-  for (const kdtest::Leaf& leaf : r.leaves) {
+  for (const rt_test::Leaf& leaf : r.leaves) {
     double cell[6];
     for (int k = 0; k < 3; ++k) {
       const double lo = clip ? std::fmax(leaf.box[k], clip[k]) : leaf.box[k];
@@ -192,7 +193,7 @@ void ExpectCellsListTheirTriangles(const Mesh& m, const kdtest::WalkResult& r, c
       if (apart) continue;
       const float* v[3];
       for (int k = 0; k < 3; ++k) v[k] = &m.vertices[3 * static_cast<size_t>(m.triangles[4 * t + k])];
-      if (kdtest::TriangleMeetsBox(v[0], v[1], v[2], cell)) {
+      if (rt_test::TriangleMeetsBox(v[0], v[1], v[2], cell)) {
         ASSERT_TRUE(listed.count(t)) << "triangle " << t;
       }
     }
@@ -207,19 +208,19 @@ TEST_F(SAHBuild, RandomMeshesGiveWellFormedBlobs) {
     float alpha;
   };
   const Case cases[] = {
-      {"soup 1000, depth 20, alpha 0", kdtest::RandomSoup(1000, 7), 20, 0.0f},
-      {"soup 1000, depth 30, alpha 1", kdtest::RandomSoup(1000, 8), 30, 1.0f},
-      {"terrain 2 * 24^2, depth 12, alpha 0.5", kdtest::Terrain(24), 12, 0.5f},
-      {"soup 60, depth 3, alpha 0.5", kdtest::RandomSoup(60, 9, 0.3f), 3, 0.5f},
+      {"soup 1000, depth 20, alpha 0", rt_test::RandomSoup(1000, 7), 20, 0.0f},
+      {"soup 1000, depth 30, alpha 1", rt_test::RandomSoup(1000, 8), 30, 1.0f},
+      {"terrain 2 * 24^2, depth 12, alpha 0.5", rt_test::Terrain(24), 12, 0.5f},
+      {"soup 60, depth 3, alpha 0.5", rt_test::RandomSoup(60, 9, 0.3f), 3, 0.5f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const Built b = Build(c.mesh, c.maxDepth, c.alpha);
     ASSERT_EQ(StatusOk, b.status);
     float box[6];
-    kdtest::VertexBox(c.mesh, box);
-    const kdtest::WalkResult r =
-        kdtest::Walker(reinterpret_cast<const KDNode*>(b.bytes.data()), b.size, c.mesh.nTri(), c.maxDepth)
+    rt_test::VertexBox(c.mesh, box);
+    const rt_test::WalkResult r =
+        rt_test::Walker(reinterpret_cast<const KDNode*>(b.bytes.data()), b.size, c.mesh.nTri(), c.maxDepth)
             .Walk(box);
     ASSERT_EQ("", r.error);
     EXPECT_GT(r.nodes, 1);
@@ -229,30 +230,30 @@ TEST_F(SAHBuild, RandomMeshesGiveWellFormedBlobs) {
 }
 
 TEST_F(SAHBuild, ClippedBuildsCoverTheBoxOnly) {
-  const Mesh m = kdtest::RandomSoup(1200, 10, 0.15f);
+  const Mesh m = rt_test::RandomSoup(1200, 10, 0.15f);
   const BoundBox clip{0.2f, 0.1f, 0.3f, 0.7f, 0.9f, 0.8f};
   const float clipBox[6] = {0.2f, 0.1f, 0.3f, 0.7f, 0.9f, 0.8f};
   const Built b = Build(m, 25, 0.5f, 256 << 20, &clip);
   ASSERT_EQ(StatusOk, b.status);
-  const kdtest::WalkResult r =
-      kdtest::Walker(reinterpret_cast<const KDNode*>(b.bytes.data()), b.size, m.nTri(), 25).Walk(clipBox);
+  const rt_test::WalkResult r =
+      rt_test::Walker(reinterpret_cast<const KDNode*>(b.bytes.data()), b.size, m.nTri(), 25).Walk(clipBox);
   ASSERT_EQ("", r.error);
   ExpectCellsListTheirTriangles(m, r, clipBox);
   // Triangles wholly outside the box are in no leaf.
   std::set<int32_t> anywhere;
-  for (const kdtest::Leaf& leaf : r.leaves) anywhere.insert(leaf.triangles.begin(), leaf.triangles.end());
+  for (const rt_test::Leaf& leaf : r.leaves) anywhere.insert(leaf.triangles.begin(), leaf.triangles.end());
   const double grown[6] = {0.2 - 1e-4, 0.1 - 1e-4, 0.3 - 1e-4, 0.7 + 1e-4, 0.9 + 1e-4, 0.8 + 1e-4};
   for (int32_t t = 0; t < m.nTri(); ++t) {
     const float* v[3];
     for (int k = 0; k < 3; ++k) v[k] = &m.vertices[3 * static_cast<size_t>(m.triangles[4 * t + k])];
-    if (!kdtest::TriangleMeetsBox(v[0], v[1], v[2], grown)) {
+    if (!rt_test::TriangleMeetsBox(v[0], v[1], v[2], grown)) {
       EXPECT_EQ(0u, anywhere.count(t)) << t;
     }
   }
 }
 
 TEST_F(SAHBuild, ClipBoxWithoutTrianglesGivesTheEmptyTree) {
-  const Mesh m = kdtest::RandomSoup(50, 11);
+  const Mesh m = rt_test::RandomSoup(50, 11);
   const BoundBox clip{5, 5, 5, 6, 6, 6};
   const Built b = Build(m, 20, 0.5f, 256 << 20, &clip);
   ASSERT_EQ(StatusOk, b.status);
@@ -260,7 +261,7 @@ TEST_F(SAHBuild, ClipBoxWithoutTrianglesGivesTheEmptyTree) {
 }
 
 TEST_F(SAHBuild, BlobIsTheSameForEveryThreadSetting) {
-  const Mesh m = kdtest::RandomSoup(2000, 12);
+  const Mesh m = rt_test::RandomSoup(2000, 12);
   zylSetNumThreads(1);
   const Built one = Build(m, 25, 0.5f);
   zylSetNumThreads(7);
@@ -278,7 +279,7 @@ TEST_F(SAHBuild, BlobIsTheSameForEveryThreadSetting) {
 // ---- Memory limit and budget ---------------------------------------------------
 
 TEST_F(SAHBuild, NeedTestAcceptsTheExactNeed) {
-  const Mesh m = kdtest::RandomSoup(10, 13);
+  const Mesh m = rt_test::RandomSoup(10, 13);
   const int64_t need = SAHNeed(m.nVert(), m.nTri());
   const Built below = Build(m, 20, 0.5f, need - 1);
   EXPECT_EQ(StatusNoMemory, below.status);
@@ -312,7 +313,7 @@ TEST_F(SAHBuild, FixedChargesAboveTheLimitAreRefused) {
 }
 
 TEST_F(SAHBuild, SmallestWorkingLimitIsTheFixedChargesAndThreeChunks) {
-  const Mesh m = kdtest::RandomSoup(400, 14);
+  const Mesh m = rt_test::RandomSoup(400, 14);
   const int64_t minimum = SmallBuildMinimum(m.nVert(), m.nTri());
   const Built ok = Build(m, 20, 0.5f, minimum);
   EXPECT_EQ(StatusOk, ok.status);
@@ -333,7 +334,7 @@ TEST_F(SAHBuild, SmallestWorkingLimitIsTheFixedChargesAndThreeChunks) {
 TEST_F(SAHBuild, OutOfRangeVertexNumbersAreRefused) {
   for (int32_t bad : {3, -1, INT32_MAX, INT32_MIN}) {
     SCOPED_TRACE(bad);
-    Mesh m = kdtest::RandomSoup(1, 15);
+    Mesh m = rt_test::RandomSoup(1, 15);
     m.AddTriangle(0, bad, 1);
     KDNode* tree = kUnsetTree;
     int32_t size = kUnsetSize;
@@ -346,7 +347,7 @@ TEST_F(SAHBuild, OutOfRangeVertexNumbersAreRefused) {
 }
 
 TEST_F(SAHBuild, EveryFailedAllocationIsNoMemoryAndLeavesNothing) {
-  const Mesh m = kdtest::RandomSoup(300, 16);
+  const Mesh m = rt_test::RandomSoup(300, 16);
   const BoundBox clip{0.1f, 0.1f, 0.1f, 0.9f, 0.9f, 0.9f};
   for (const BoundBox* box : {static_cast<const BoundBox*>(nullptr), &clip}) {
     core_double::Reset();
@@ -368,7 +369,7 @@ TEST_F(SAHBuild, EveryFailedAllocationIsNoMemoryAndLeavesNothing) {
 }
 
 TEST_F(SAHBuild, EntryServesTheSAHTag) {
-  const Mesh m = kdtest::RandomSoup(500, 17);
+  const Mesh m = rt_test::RandomSoup(500, 17);
   KDNode* tree = kUnsetTree;
   int32_t size = kUnsetSize;
   const KDBuildParams p{KDBuildSAH, 20, 0.5f, 96, nullptr};
@@ -390,8 +391,8 @@ void ExpectCleanEnd(const Mesh& m, const Built& b, int* mismatches) {
   if (b.status == StatusSplitMismatch) ++*mismatches;
   if (b.status == StatusOk) {
     const float box[6] = {0, 0, 0, 1, 1, 1};
-    const kdtest::WalkResult r =
-        kdtest::Walker(reinterpret_cast<const KDNode*>(b.bytes.data()), b.size, m.nTri(), 30).Walk(box);
+    const rt_test::WalkResult r =
+        rt_test::Walker(reinterpret_cast<const KDNode*>(b.bytes.data()), b.size, m.nTri(), 30).Walk(box);
     EXPECT_EQ("", r.error);
   }
 }
@@ -402,7 +403,7 @@ TEST_F(SAHBuild, NonFiniteCoordinatesEndCleanly) {
   for (int variant = 0; variant < 10; ++variant) {
     SCOPED_TRACE(variant);
     // Many specials, the scene box itself non-finite.
-    Mesh m = kdtest::RandomSoup(600, 100 + variant, 0.3f);
+    Mesh m = rt_test::RandomSoup(600, 100 + variant, 0.3f);
     for (size_t i = variant; i < m.vertices.size(); i += 7 + variant) {
       m.vertices[i] = specials[(i / 7) % 5];
     }
@@ -416,7 +417,7 @@ TEST_F(SAHBuild, NonFiniteCoordinatesEndCleanly) {
     SCOPED_TRACE(variant);
     // Sparse NaNs in a finite box: nodes split, and a NaN extent is counted on
     // neither side by the search while the distribution sends it to one.
-    Mesh m = kdtest::RandomSoup(600, 300 + variant, 0.3f);
+    Mesh m = rt_test::RandomSoup(600, 300 + variant, 0.3f);
     for (size_t i = 9 + variant % 10; i < m.vertices.size(); i += 37 + variant) {
       m.vertices[i] = i % 3 ? NAN : -NAN;
     }
@@ -430,7 +431,7 @@ TEST_F(SAHBuild, NonFiniteClippedBuildsEndCleanly) {
   const BoundBox clip{0.1f, 0.0f, 0.2f, 0.8f, 1.0f, 0.9f};
   for (int variant = 0; variant < 6; ++variant) {
     SCOPED_TRACE(variant);
-    Mesh m = kdtest::RandomSoup(500, 200 + variant, 0.3f);
+    Mesh m = rt_test::RandomSoup(500, 200 + variant, 0.3f);
     for (size_t i = variant; i < m.vertices.size(); i += 5 + variant) m.vertices[i] = i % 2 ? NAN : INFINITY;
     core_double::Reset();
     const Built b = Build(m, 30, 0.5f, 256 << 20, &clip);

@@ -10,6 +10,7 @@
 
 #include "frame/memory.h"
 #include "raytrace/kdtree/sah_build.h"
+#include "tests/raytrace/support/ray_block.h"
 #include "tests/raytrace/support/scene.h"
 #include "tests/support/core_double.h"
 #include "zylr.h"
@@ -17,59 +18,37 @@
 namespace {
 
 using rt_test::Bits;
+using rt_test::Cast;
+using rt_test::CastBlock;
+using rt_test::Kernel;
 using rt_test::Mesh;
+using rt_test::Out;
+using rt_test::RaySet;
 using rt_test::Scene;
 
-struct Rays {
-  std::vector<float> o[3], d[3];
-  size_t size() const { return d[0].size(); }
-};
-
-// Rays from around the mesh's cube towards random points inside it.
-Rays MakeRays(size_t n, uint32_t seed) {
+// Rays from around the mesh's cube towards random points inside it, limit 100.
+RaySet MakeRays(size_t n, uint32_t seed) {
   std::mt19937 rng(seed);
   std::uniform_real_distribution<float> inner(-1.0f, 1.0f), outer(-2.0f, 2.0f);
-  Rays r;
+  RaySet r;
   for (size_t i = 0; i < n; ++i) {
+    float o[3], d[3];
     for (int a = 0; a < 3; ++a) {
-      const float o = outer(rng);
-      r.o[a].push_back(o);
-      r.d[a].push_back(inner(rng) - o);
+      o[a] = outer(rng);
+      d[a] = inner(rng) - o[a];
     }
+    r.Add(o, d, 100.0f);
   }
   return r;
 }
 
-struct Hits {
-  std::vector<float> dist, w0, w1;
-  std::vector<int32_t> tri;
-};
-
 // Own origins (eye null) or one eye for all; cast as one block of 16 x n/16.
-Hits Cast(const Scene& s, const Rays& r, const float* eye) {
-  const size_t n = r.size();
-  Hits h{std::vector<float>(n, 100.0f), std::vector<float>(n), std::vector<float>(n),
-         std::vector<int32_t>(n)};
-  const float* org[3] = {r.o[0].data(), r.o[1].data(), r.o[2].data()};
-  const float* dir[3] = {r.d[0].data(), r.d[1].data(), r.d[2].data()};
-  float* hit[2] = {h.w0.data(), h.w1.data()};
-  const IntersectScene scene = s.View();
-  const int width = 16, height = static_cast<int>(n / 16);
-  if (eye) {
-    zylrIntersectEyeSO_32f(eye, dir, h.dist.data(), hit, h.tri.data(), &scene, width, height);
-  } else {
-    zylrIntersectMO_32f(org, dir, h.dist.data(), hit, h.tri.data(), &scene, width, height);
-  }
-  return h;
+Out CastRays(const Scene& s, const RaySet& r, const float* eye) {
+  return CastBlock(eye ? Cast::Eye : Cast::OwnOrigin, Kernel::Export, s, r, eye, 16, static_cast<int>(r.size() / 16));
 }
 
-std::vector<int32_t> Occluders(const Scene& s, const float point[3], const Rays& r) {
-  const size_t n = r.size();
-  std::vector<int32_t> occ(n), mask(n, 0);
-  const float* dir[3] = {r.d[0].data(), r.d[1].data(), r.d[2].data()};
-  const IntersectScene scene = s.View();
-  zylrIntersectAnySO_32f(point, dir, occ.data(), mask.data(), 16, static_cast<int>(n / 16), &scene);
-  return occ;
+std::vector<int32_t> Occluders(const Scene& s, const float point[3], const RaySet& r) {
+  return CastBlock(Cast::Any, Kernel::Export, s, r, point, 16, static_cast<int>(r.size() / 16)).tr;
 }
 
 bool NearEdge(float w0, float w1) {
@@ -78,11 +57,11 @@ bool NearEdge(float w0, float w1) {
 }
 
 // Same triangle and the same bits, or (rarely) a tie a hair apart or a hit at an edge.
-void ExpectSameHits(const Hits& ref, const Hits& got, const char* what) {
+void ExpectSameHits(const Out& ref, const Out& got, const char* what) {
   size_t differ = 0;
-  for (size_t i = 0; i < ref.tri.size(); ++i) {
-    if (ref.tri[i] == got.tri[i]) {
-      if (ref.tri[i] >= 0) {
+  for (size_t i = 0; i < ref.tr.size(); ++i) {
+    if (ref.tr[i] == got.tr[i]) {
+      if (ref.tr[i] >= 0) {
         ASSERT_EQ(Bits(ref.dist[i]), Bits(got.dist[i])) << what << " ray " << i;
         ASSERT_EQ(Bits(ref.w0[i]), Bits(got.w0[i])) << what << " ray " << i;
         ASSERT_EQ(Bits(ref.w1[i]), Bits(got.w1[i])) << what << " ray " << i;
@@ -90,13 +69,13 @@ void ExpectSameHits(const Hits& ref, const Hits& got, const char* what) {
       continue;
     }
     ++differ;
-    const bool tie = ref.tri[i] >= 0 && got.tri[i] >= 0 &&
+    const bool tie = ref.tr[i] >= 0 && got.tr[i] >= 0 &&
                      std::fabs(ref.dist[i] - got.dist[i]) <= 1e-4f * (1.0f + ref.dist[i]);
-    const bool edge = (ref.tri[i] >= 0 && NearEdge(ref.w0[i], ref.w1[i])) ||
-                      (got.tri[i] >= 0 && NearEdge(got.w0[i], got.w1[i]));
-    EXPECT_TRUE(tie || edge) << what << " ray " << i << ": " << ref.tri[i] << " vs " << got.tri[i];
+    const bool edge = (ref.tr[i] >= 0 && NearEdge(ref.w0[i], ref.w1[i])) ||
+                      (got.tr[i] >= 0 && NearEdge(got.w0[i], got.w1[i]));
+    EXPECT_TRUE(tie || edge) << what << " ray " << i << ": " << ref.tr[i] << " vs " << got.tr[i];
   }
-  EXPECT_LE(differ, ref.tri.size() / 200) << what;
+  EXPECT_LE(differ, ref.tr.size() / 200) << what;
 }
 
 class SAHCast : public ::testing::Test {
@@ -128,10 +107,10 @@ TEST_F(SAHCast, AgreesWithTheOneLeafTree) {
     const Scene oneLeaf(m);
     Scene sah(m);
     UseSAHTree(m, &sah, c.maxDepth, c.alpha, nullptr);
-    const Rays rays = MakeRays(16 * 96, 7);
-    ExpectSameHits(Cast(oneLeaf, rays, nullptr), Cast(sah, rays, nullptr), "own origins");
+    const RaySet rays = MakeRays(16 * 96, 7);
+    ExpectSameHits(CastRays(oneLeaf, rays, nullptr), CastRays(sah, rays, nullptr), "own origins");
     const float eye[3] = {0.3f, -2.5f, 1.7f};
-    ExpectSameHits(Cast(oneLeaf, rays, eye), Cast(sah, rays, eye), "eye");
+    ExpectSameHits(CastRays(oneLeaf, rays, eye), CastRays(sah, rays, eye), "eye");
 
     // Occlusion: a segment is blocked through one tree exactly when through the other.
     const float light[3] = {-0.2f, 2.2f, 0.4f};
@@ -149,12 +128,12 @@ TEST_F(SAHCast, ClippedTreeFindsTheHitsInsideItsBox) {
   Scene sah(m);
   UseSAHTree(m, &sah, 25, 0.5f, &clip);
   sah.box = clip;  // the tree covers the clip box only
-  const Rays rays = MakeRays(16 * 128, 9);
-  const Hits ref = Cast(oneLeaf, rays, nullptr);
-  const Hits got = Cast(sah, rays, nullptr);
+  const RaySet rays = MakeRays(16 * 128, 9);
+  const Out ref = CastRays(oneLeaf, rays, nullptr);
+  const Out got = CastRays(sah, rays, nullptr);
   size_t inside = 0, differ = 0;
   for (size_t i = 0; i < rays.size(); ++i) {
-    if (ref.tri[i] < 0) continue;
+    if (ref.tr[i] < 0) continue;
     float p[3];
     bool in = true;
     const float lo[3] = {clip.minX, clip.minY, clip.minZ}, hi[3] = {clip.maxX, clip.maxY, clip.maxZ};
@@ -164,10 +143,10 @@ TEST_F(SAHCast, ClippedTreeFindsTheHitsInsideItsBox) {
     }
     if (!in) continue;
     ++inside;
-    if (got.tri[i] != ref.tri[i]) {
+    if (got.tr[i] != ref.tr[i]) {
       ++differ;
       EXPECT_TRUE(NearEdge(ref.w0[i], ref.w1[i]) ||
-                  (got.tri[i] >= 0 && std::fabs(got.dist[i] - ref.dist[i]) <= 1e-4f * (1 + ref.dist[i])))
+                  (got.tr[i] >= 0 && std::fabs(got.dist[i] - ref.dist[i]) <= 1e-4f * (1 + ref.dist[i])))
           << i;
     }
   }

@@ -11,12 +11,13 @@
 #include <vector>
 
 #include "tests/raytrace/support/blob_walker.h"
+#include "tests/raytrace/support/mesh.h"
 #include "tests/raytrace/support/sah_reference.h"
 #include "zylr.h"
 
 namespace {
 
-using kdtest::Mesh;
+using rt_test::Mesh;
 
 void AddTriangle(Mesh* m, float ax, float ay, float az, float bx, float by, float bz, float cx, float cy,
                  float cz) {

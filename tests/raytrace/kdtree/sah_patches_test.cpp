@@ -12,8 +12,8 @@
 
 namespace {
 
-using kdtest::Mesh;
-using kdtest::SceneContext;
+using rt_test::Mesh;
+using rt_test::SceneContext;
 
 class SAHPatches : public ::testing::Test {
  protected:

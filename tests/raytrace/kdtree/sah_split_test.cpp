@@ -9,16 +9,13 @@
 #include <vector>
 
 #include "raytrace/kdtree/sah_build.h"
+#include "tests/raytrace/support/bits.h"
 #include "tests/raytrace/support/sah_context.h"
 #include "tests/support/core_double.h"
 
 namespace {
 
-uint32_t Bits(float f) {
-  uint32_t u;
-  std::memcpy(&u, &f, 4);
-  return u;
-}
+using rt_test::Bits;
 
 TEST(RadixSort, WorkedExampleKeepsEveryBit) {
   std::vector<float> v = {3.5f, -0.0f, -7.25f, 0.0f, 1e-30f, -1e-30f};
@@ -207,8 +204,8 @@ TEST(SplitChoice, SearchedAxesNeedTwoWideExtents) {
 }
 
 // 76 triangles in the plane z = 0.5 spread over x and y.
-kdtest::Mesh FlatInZ(int32_t n) {
-  kdtest::Mesh m;
+rt_test::Mesh FlatInZ(int32_t n) {
+  rt_test::Mesh m;
   for (int32_t i = 0; i < n; ++i) {
     const float x = static_cast<float>(i % 10) / 10, y = static_cast<float>(i / 10) / 10;
     m.AddVertex(x, y, 0.5f);
@@ -226,8 +223,8 @@ class ThreadedSearch : public ::testing::Test {
 };
 
 TEST_F(ThreadedSearch, FlatNodeSearchesItsTwoWideAxes) {
-  const kdtest::Mesh mesh = FlatInZ(76);
-  kdtest::SceneContext scene(mesh);
+  const rt_test::Mesh mesh = FlatInZ(76);
+  rt_test::SceneContext scene(mesh);
   const SAHPatch* patches = scene.WholePatches();
   ASSERT_NE(nullptr, patches);
   const float box[6] = {0, 0, 0.5f, 1, 1, 0.5f};
@@ -249,19 +246,19 @@ TEST_F(ThreadedSearch, FlatNodeSearchesItsTwoWideAxes) {
 }
 
 TEST_F(ThreadedSearch, SameSplitWhetherOrNotTheRuntimeForks) {
-  const kdtest::Mesh mesh = kdtest::RandomSoup(500, 3);
+  const rt_test::Mesh mesh = rt_test::RandomSoup(500, 3);
   float box[6];
-  kdtest::VertexBox(mesh, box);
+  rt_test::VertexBox(mesh, box);
   const double leafCost = 500.0 * 3.0;
   SAHSplitCandidate forked{leafCost, 0, 0, 0, 0, 0}, serial = forked;
   const int threadsBefore = omp_get_max_threads();
   {
-    kdtest::SceneContext scene(mesh);
+    rt_test::SceneContext scene(mesh);
     localFindBestSplitSortSearch_MT(&forked, box, scene.WholePatches(), 500, *scene.ctx(), 0.5f);
   }
   EXPECT_EQ(threadsBefore, omp_get_max_threads());  // the caller's setting is left alone
   {
-    kdtest::SceneContext scene(mesh);
+    rt_test::SceneContext scene(mesh);
     const SAHPatch* patches = scene.WholePatches();
     const int levels = omp_get_max_active_levels();
     omp_set_max_active_levels(1);
@@ -284,11 +281,11 @@ TEST_F(ThreadedSearch, SameSplitWhetherOrNotTheRuntimeForks) {
 TEST_F(ThreadedSearch, AxisSearchMatchesABruteForceOverPositions) {
   // The sweep's best cost equals the cheapest over every patch extent of the
   // counting rule, evaluated here directly (no empty space: patches span the box).
-  const kdtest::Mesh mesh = kdtest::RandomSoup(200, 5, 0.2f);
-  kdtest::SceneContext scene(mesh);
+  const rt_test::Mesh mesh = rt_test::RandomSoup(200, 5, 0.2f);
+  rt_test::SceneContext scene(mesh);
   const SAHPatch* patches = scene.WholePatches();
   float box[6];
-  kdtest::VertexBox(mesh, box);
+  rt_test::VertexBox(mesh, box);
   for (int axis = 0; axis < 3; ++axis) {
     SAHSplitCandidate c{0, 0, -1, 0, 0, 1};
     float* const arrays[4] = {scene.ctx()->scratch[0], scene.ctx()->scratch[1],

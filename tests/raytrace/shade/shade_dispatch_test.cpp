@@ -9,8 +9,8 @@
 
 namespace {
 
-using shade_test::Plane;
-using shade_test::Triple;
+using rt_test::Plane;
+using rt_test::Triple;
 
 // Aligned streams, and the same streams one element off.
 struct Streams {

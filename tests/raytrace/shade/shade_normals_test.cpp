@@ -12,14 +12,14 @@
 
 namespace {
 
-using shade_test::Bits;
-using shade_test::FromBits;
-using shade_test::kMaxLen;
-using shade_test::kMaxOffset;
-using shade_test::Plane;
-using shade_test::Random;
-using shade_test::SameBits;
-using shade_test::Triple;
+using rt_test::Bits;
+using rt_test::FromBits;
+using rt_test::kMaxLen;
+using rt_test::kMaxOffset;
+using rt_test::Plane;
+using rt_test::Random;
+using rt_test::SameBits;
+using rt_test::Triple;
 
 // Allowed difference of the estimate-plus-Newton path from the exact unit
 // normal, per component: the refined estimate is good to about 2^-22

@@ -11,14 +11,14 @@
 
 namespace {
 
-using shade_test::Bits;
-using shade_test::kMaxLen;
-using shade_test::kMaxOffset;
-using shade_test::Near;
-using shade_test::Plane;
-using shade_test::Random;
-using shade_test::SameBits;
-using shade_test::Triple;
+using rt_test::Bits;
+using rt_test::kMaxLen;
+using rt_test::kMaxOffset;
+using rt_test::Near;
+using rt_test::Plane;
+using rt_test::Random;
+using rt_test::SameBits;
+using rt_test::Triple;
 
 // ---- Eye rays ------------------------------------------------------------
 

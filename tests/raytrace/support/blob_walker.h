@@ -1,85 +1,19 @@
-// Test support for KD-tree blobs: procedural meshes, a walker that checks the
-// blob's layout rules while it collects the leaf cells, and a double-precision
-// triangle/box overlap test written from the geometry.
+// A walker that checks a KD-tree blob's layout rules while it collects the leaf
+// cells, and a double-precision triangle/box overlap test written from the
+// geometry.
 #pragma once
 
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "raytrace/kdtree/kdtree_format.h"
 #include "zylr.h"
 
-namespace kdtest {
-
-struct Mesh {
-  std::vector<float> vertices;     // 3 per vertex
-  std::vector<int32_t> triangles;  // 4 per triangle, the fourth unread
-  int32_t nVert() const { return static_cast<int32_t>(vertices.size() / 3); }
-  int32_t nTri() const { return static_cast<int32_t>(triangles.size() / 4); }
-  void AddVertex(float x, float y, float z) {
-    vertices.insert(vertices.end(), {x, y, z});
-  }
-  void AddTriangle(int32_t a, int32_t b, int32_t c) { triangles.insert(triangles.end(), {a, b, c, -7}); }
-};
-
-// Small random triangles in [0, 1]^3 plus a few long ones across the cube.
-inline Mesh RandomSoup(int32_t nTri, uint32_t seed, float size = 0.08f) {
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<float> u(0.0f, 1.0f);
-  std::uniform_real_distribution<float> d(-size, size);
-  Mesh m;
-  for (int32_t i = 0; i < nTri; ++i) {
-    const bool longOne = i % 97 == 0;
-    const float cx = u(rng), cy = u(rng), cz = u(rng);
-    for (int k = 0; k < 3; ++k) {
-      if (longOne) {
-        m.AddVertex(u(rng), u(rng), u(rng));
-      } else {
-        m.AddVertex(cx + d(rng), cy + d(rng), cz + d(rng));
-      }
-    }
-    m.AddTriangle(3 * i, 3 * i + 1, 3 * i + 2);
-  }
-  return m;
-}
-
-// A height field of 2 * n * n triangles over [0, 1]^2 sharing its vertices,
-// with a bump so that no axis is flat.
-inline Mesh Terrain(int32_t n) {
-  Mesh m;
-  for (int32_t j = 0; j <= n; ++j) {
-    for (int32_t i = 0; i <= n; ++i) {
-      const float x = static_cast<float>(i) / n, y = static_cast<float>(j) / n;
-      m.AddVertex(x, y, 0.2f * std::sin(6.0f * x) * std::cos(5.0f * y));
-    }
-  }
-  for (int32_t j = 0; j < n; ++j) {
-    for (int32_t i = 0; i < n; ++i) {
-      const int32_t a = j * (n + 1) + i;
-      m.AddTriangle(a, a + 1, a + n + 2);
-      m.AddTriangle(a, a + n + 2, a + n + 1);
-    }
-  }
-  return m;
-}
-
-inline void VertexBox(const Mesh& m, float box[6]) {
-  for (int k = 0; k < 3; ++k) {
-    box[k] = INFINITY;
-    box[k + 3] = -INFINITY;
-  }
-  for (int32_t i = 0; i < m.nVert(); ++i) {
-    for (int k = 0; k < 3; ++k) {
-      box[k] = std::fmin(box[k], m.vertices[3 * i + k]);
-      box[k + 3] = std::fmax(box[k + 3], m.vertices[3 * i + k]);
-    }
-  }
-}
+namespace rt_test {
 
 struct Leaf {
   float box[6];
@@ -227,4 +161,4 @@ inline bool TriangleMeetsBox(const float* a, const float* b, const float* c, con
   return true;
 }
 
-}  // namespace kdtest
+}  // namespace rt_test

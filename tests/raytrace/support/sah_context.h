@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "raytrace/kdtree/sah_build.h"
-#include "tests/raytrace/support/blob_walker.h"
+#include "tests/raytrace/support/mesh.h"
 
-namespace kdtest {
+namespace rt_test {
 
 class SceneContext {
  public:
@@ -59,4 +59,4 @@ class SceneContext {
   SAHBuildContext ctx_;
 };
 
-}  // namespace kdtest
+}  // namespace rt_test

@@ -1,4 +1,4 @@
-// Test support for the shading helpers: guarded planes with element offsets,
+// Planes for the shading-helper tests: guarded planes with element offsets,
 // planar triples, seeded random data and bit comparisons.
 #pragma once
 
@@ -13,23 +13,12 @@
 #include <random>
 #include <vector>
 
+#include "tests/raytrace/support/bits.h"
 #include "tests/support/guarded.h"
 
-namespace shade_test {
+namespace rt_test {
 
 using testing_support::Guarded;
-
-inline uint32_t Bits(float f) {
-  uint32_t u;
-  std::memcpy(&u, &f, 4);
-  return u;
-}
-
-inline float FromBits(uint32_t u) {
-  float f;
-  std::memcpy(&f, &u, 4);
-  return f;
-}
 
 // A float or int32 plane of len elements, offset elements past a 64-byte boundary.
 template <class T>
@@ -110,4 +99,4 @@ inline bool SameBits(const float* a, const float* b, size_t n) {
 constexpr int kMaxLen = 40;
 constexpr int kMaxOffset = 3;
 
-}  // namespace shade_test
+}  // namespace rt_test
