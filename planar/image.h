@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cmath>
 #include <cstdint>
 #include <type_traits>
 
@@ -47,6 +48,32 @@ struct P4 : Layout<1, 1, 4, 5> {};
 // Elements of one pixel that a kernel computes: for planar layouts one per plane.
 template <class L>
 constexpr int kChannels = L::kPlanar ? L::kPlanes : L::kWritten;
+
+// What a kernel takes as source and destination: a pointer to pixel (0, 0), or
+// for the planar layouts an array of plane pointers (only read).
+template <class T, class L>
+using SrcArg = std::conditional_t<L::kPlanar, const T* const*, const T*>;
+template <class T, class L>
+using DstArg = std::conditional_t<L::kPlanar, T* const*, T*>;
+
+// Box bounds as floats for single-precision position tests. Integers above 2^24
+// may not be floats; they are rounded toward the inside of the box, so a float
+// position that passes the test lies inside it (exact conversion below 2^24).
+struct FloatBox {
+  float x0, y0, x1, y1;
+};
+
+inline float FloatAtLeast(int32_t v) {
+  const float f = static_cast<float>(v);
+  return static_cast<double>(f) < v ? std::nextafter(f, INFINITY) : f;
+}
+inline float FloatAtMost(int32_t v) {
+  const float f = static_cast<float>(v);
+  return static_cast<double>(f) > v ? std::nextafter(f, -INFINITY) : f;
+}
+inline FloatBox InwardFloatBox(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  return {FloatAtLeast(x0), FloatAtLeast(y0), FloatAtMost(x1), FloatAtMost(y1)};
+}
 
 // Row r of a plane whose rows lie step bytes apart; the offset is formed in
 // ptrdiff_t, so planes larger than 2 GiB are addressed correctly on x86-64.

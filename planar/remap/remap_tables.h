@@ -1,0 +1,70 @@
+// The two kernel tables of the planar remap: 30 blocks (one per sample type and
+// layout, the drivers' numbers) of five modes each, slot = 5 * block + mode
+// index. ownpi_RemapFunc holds the plain kernels, ownpi_RemapSFunc the
+// smooth-edge ones. Each family is one row of 30 kernels in block order; a
+// family not built yet is a row of ownpi_RemapNotBuilt, replaced here by the
+// list of its kernels when they come.
+#pragma once
+
+#include <array>
+
+#include "planar/remap/remap_kernel.h"
+#include "planar/remap/remap_nearest.h"
+
+constexpr int kRemapBlocks = 30;
+constexpr int kRemapModes = 5;  // mode index: nearest, linear, cubic, Catmull-Rom, Lanczos-3
+constexpr int kRemapSlots = kRemapBlocks * kRemapModes;
+
+using RemapFamily = std::array<RemapKernel, kRemapBlocks>;
+using RemapTable = std::array<RemapKernel, kRemapSlots>;
+
+constexpr RemapFamily NotBuiltFamily() {
+  RemapFamily f{};
+  for (RemapKernel& k : f) k = &ownpi_RemapNotBuilt;
+  return f;
+}
+
+// Block order of every family:
+//   0-3 8u C1 C3 AC4 P3 | 4-7 32f C1 C3 AC4 P3 | 8-9 8u C4 P4 | 10-11 32f C4 P4
+//   12-17 16u C1 C3 AC4 P3 C4 P4 | 18-23 64f (same) | 24-29 16s (same)
+constexpr RemapFamily kRemapNearest = {
+    ownpi_Remap_NN_8_C1,   ownpi_Remap_NN_8_C3,   ownpi_Remap_NN_8_AC4,  ownpi_Remap_NN_8_P3,
+    ownpi_Remap_NN_32_C1,  ownpi_Remap_NN_32_C3,  ownpi_Remap_NN_32_AC4, ownpi_Remap_NN_32_P3,
+    ownpi_Remap_NN_8_C4,   ownpi_Remap_NN_8_P4,   ownpi_Remap_NN_32_C4,  ownpi_Remap_NN_32_P4,
+    ownpi_Remap_NN_16_C1,  ownpi_Remap_NN_16_C3,  ownpi_Remap_NN_16_AC4, ownpi_Remap_NN_16_P3,
+    ownpi_Remap_NN_16_C4,  ownpi_Remap_NN_16_P4,  ownpi_Remap_NN_64_C1,  ownpi_Remap_NN_64_C3,
+    ownpi_Remap_NN_64_AC4, ownpi_Remap_NN_64_P3,  ownpi_Remap_NN_64_C4,  ownpi_Remap_NN_64_P4,
+    ownpi_Remap_NN_16_C1,  ownpi_Remap_NN_16_C3,  ownpi_Remap_NN_16_AC4, ownpi_Remap_NN_16_P3,
+    ownpi_Remap_NN_16_C4,  ownpi_Remap_NN_16_P4,
+};
+constexpr RemapFamily kRemapLinear = NotBuiltFamily();
+constexpr RemapFamily kRemapCubic = NotBuiltFamily();
+constexpr RemapFamily kRemapCatmullRom = NotBuiltFamily();
+constexpr RemapFamily kRemapLanczos3 = NotBuiltFamily();
+
+// The smooth-edge families, in the same block order.
+constexpr RemapFamily kRemapSmoothNearest = NotBuiltFamily();
+constexpr RemapFamily kRemapSmoothLinear = NotBuiltFamily();
+constexpr RemapFamily kRemapSmoothCubic = NotBuiltFamily();
+constexpr RemapFamily kRemapSmoothCatmullRom = NotBuiltFamily();
+constexpr RemapFamily kRemapSmoothLanczos3 = NotBuiltFamily();
+
+// Five families, one per mode index, into slot = 5 * block + mode index.
+constexpr RemapTable InterleaveFamilies(const std::array<RemapFamily, kRemapModes>& byMode) {
+  RemapTable t{};
+  for (int block = 0; block < kRemapBlocks; ++block)
+    for (int m = 0; m < kRemapModes; ++m) t[kRemapModes * block + m] = byMode[m][block];
+  return t;
+}
+
+inline constexpr RemapTable ownpi_RemapFunc = InterleaveFamilies(
+    {kRemapNearest, kRemapLinear, kRemapCubic, kRemapCatmullRom, kRemapLanczos3});
+inline constexpr RemapTable ownpi_RemapSFunc =
+    InterleaveFamilies({kRemapSmoothNearest, kRemapSmoothLinear, kRemapSmoothCubic,
+                        kRemapSmoothCatmullRom, kRemapSmoothLanczos3});
+
+static_assert(ownpi_RemapFunc.size() == 150 && ownpi_RemapSFunc.size() == 150);
+static_assert(ownpi_RemapFunc[0] == ownpi_Remap_NN_8_C1 && ownpi_RemapFunc[40] == ownpi_Remap_NN_8_C4 &&
+              ownpi_RemapFunc[60] == ownpi_Remap_NN_16_C1 &&
+              ownpi_RemapFunc[120] == ownpi_Remap_NN_16_C1 &&
+              ownpi_RemapFunc[115] == ownpi_Remap_NN_64_P4);
