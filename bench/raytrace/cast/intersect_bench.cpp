@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "bench/raytrace/terrain.h"
+#include "bench/raytrace/scenes.h"
 #include "raytrace/cast/intersect.h"
 #include "tests/raytrace/support/blob_writer.h"
 #include "tests/raytrace/support/scene.h"
@@ -36,7 +36,7 @@ Setup* GetSetup(int cells, int tree, int side) {
   std::unique_ptr<Setup>& s = cache[{cells, tree, side}];
   if (s) return s.get();
   s.reset(new Setup);
-  const rt_bench::Terrain t = rt_bench::MakeTerrain(cells);
+  const rt_bench::Mesh t = rt_bench::MakeTerrain(cells);
   rt_test::Mesh m;
   m.vertices = t.vertices;
   m.triangles = t.triangles;

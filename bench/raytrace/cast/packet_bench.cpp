@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-#include "bench/raytrace/terrain.h"
+#include "bench/raytrace/scenes.h"
 #include "raytrace/cast/intersect.h"
 #include "tests/raytrace/support/scene.h"
 #include "zylr.h"
@@ -27,30 +27,8 @@ constexpr float kLight[3] = {1.2f, 2.5f, -0.8f};
 
 // Terrain plus a grid of 8 x 8 spheres of 30 x 48 quads each.
 rt_test::Mesh SceneMesh() {
-  const rt_bench::Terrain t = rt_bench::MakeTerrain(400);
-  rt_test::Mesh m;
-  m.vertices = t.vertices;
-  m.triangles = t.triangles;
-  const double pi = 3.141592653589793;
-  constexpr int kRings = 30, kSlices = 48;
-  for (int sy = 0; sy < 8; ++sy)
-    for (int sx = 0; sx < 8; ++sx) {
-      const double cx = -0.85 + 0.243 * sx, cz = -0.85 + 0.243 * sy, r = 0.06 + 0.01 * (sx % 3);
-      const int32_t base = m.nVert();
-      for (int j = 0; j <= kRings; ++j)
-        for (int i = 0; i <= kSlices; ++i) {
-          const double th = pi * j / kRings, ph = 2 * pi * i / kSlices;
-          m.AddVertex(static_cast<float>(cx + r * std::sin(th) * std::cos(ph)),
-                      static_cast<float>(0.25 + r * std::cos(th)),
-                      static_cast<float>(cz + r * std::sin(th) * std::sin(ph)));
-        }
-      for (int j = 0; j < kRings; ++j)
-        for (int i = 0; i < kSlices; ++i) {
-          const int32_t a = base + j * (kSlices + 1) + i, b = a + 1, c = a + kSlices + 1,
-                        d = c + 1;
-          m.triangles.insert(m.triangles.end(), {a, b, d, 0, a, d, c, 0});
-        }
-    }
+  rt_test::Mesh m = rt_bench::MakeTerrain(400);
+  rt_bench::AddSpheres(&m, 8, 0.243, 30, 48);
   return m;
 }
 
@@ -122,17 +100,15 @@ Setup* GetSetup(int side) {
   s->occluder = AlignedInts(s->store, n);
   s->mask = AlignedInts(s->store, n);
   s->maskInit.resize(n);
-  // Pixel (x, y) of the image goes to block (x / side, y / side).
-  const int blocksX = kImage / side;
   for (int y = 0; y < kImage; ++y)
     for (int x = 0; x < kImage; ++x) {
-      const size_t block = static_cast<size_t>(y / side) * blocksX + x / side;
-      const size_t i = block * side * side + static_cast<size_t>(y % side) * side + x % side;
-      const float u = (x + 0.5f) / kImage * 2 - 1, v = (y + 0.5f) / kImage * 2 - 1;
-      s->dir[0][i] = 0.9f * u;
-      s->dir[1][i] = -0.55f - 0.45f * v;
-      s->dir[2][i] = 1.0f;
-      for (int a = 0; a < 3; ++a) s->org[a][i] = kEye[a];
+      const size_t i = rt_bench::BlockLayoutIndex(x, y, side, kImage);
+      float d[3];
+      rt_bench::CameraDirection(x, y, kImage, d);
+      for (int a = 0; a < 3; ++a) {
+        s->dir[a][i] = d[a];
+        s->org[a][i] = kEye[a];
+      }
     }
   s->distInit.assign(n, 1000.0f);
   std::copy(s->distInit.begin(), s->distInit.end(), s->dist);

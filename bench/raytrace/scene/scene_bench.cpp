@@ -3,19 +3,19 @@
 
 #include <vector>
 
-#include "bench/raytrace/terrain.h"
+#include "bench/raytrace/scenes.h"
 #include "core/zylcore.h"
 #include "zylr.h"
 
 namespace {
 
-const rt_bench::Terrain& Mesh() {
-  static const rt_bench::Terrain t = rt_bench::MakeTerrain(708);  // 1,002,528 triangles
+const rt_bench::Mesh& Mesh() {
+  static const rt_bench::Mesh t = rt_bench::MakeTerrain(708);  // 1,002,528 triangles
   return t;
 }
 
 void BM_TriangleAccelInit(benchmark::State& state) {
-  const rt_bench::Terrain& t = Mesh();
+  const rt_bench::Mesh& t = Mesh();
   std::vector<TriangleAccel> accel(static_cast<size_t>(t.nTri()));
   for (auto _ : state) {
     zylrTriangleAccelInit(accel.data(), t.vertices.data(), t.triangles.data(), t.nTri());
@@ -26,7 +26,7 @@ void BM_TriangleAccelInit(benchmark::State& state) {
 BENCHMARK(BM_TriangleAccelInit)->Unit(benchmark::kMillisecond);
 
 void BM_SetBoundBox(benchmark::State& state) {
-  const rt_bench::Terrain& t = Mesh();
+  const rt_bench::Mesh& t = Mesh();
   BoundBox box;
   for (auto _ : state) {
     zylrSetBoundBox_32f(t.vertices.data(), t.nVert(), &box);
@@ -38,7 +38,7 @@ BENCHMARK(BM_SetBoundBox)->Unit(benchmark::kMillisecond);
 
 // Argument: thread count (0: the runtime's default).
 void BM_TriangleNormal(benchmark::State& state) {
-  const rt_bench::Terrain& t = Mesh();
+  const rt_bench::Mesh& t = Mesh();
   std::vector<float> normals(static_cast<size_t>(t.nTri()) * 3);
   zylSetNumThreads(static_cast<int>(state.range(0)));
   for (auto _ : state) {
