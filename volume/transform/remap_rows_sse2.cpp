@@ -48,23 +48,39 @@ static inline Group4 LoadGroup(const float* xr, const float* yr, const float* zr
   const __m128 x = _mm_loadu_ps(xr), y = _mm_loadu_ps(yr), z = _mm_loadu_ps(zr);
   const __m128 m = _mm_and_ps(_mm_and_ps(WithinLanes(x, b.x0, b.x1), WithinLanes(y, b.y0, b.y1)),
                               WithinLanes(z, b.z0, b.z1));
+  const int inside = _mm_movemask_ps(m);
+  if (inside == 0xF) return Group4{x, y, z, inside};
   return Group4{volume_sse2::Select(m, x, b.x0), volume_sse2::Select(m, y, b.y0),
-                volume_sse2::Select(m, z, b.z0), _mm_movemask_ps(m)};
+                volume_sse2::Select(m, z, b.z0), inside};
 }
 
 static inline bool LaneInside(const Group4& g, int lane) { return (g.inside >> lane) & 1; }
 
+// One sampler per family, built once per row: it holds what the row's groups
+// share and samples the lanes of a group that lie inside the box.
+template <class T, class Family>
+class GroupSampler;
+
 // ---- Nearest ---------------------------------------------------------------
 
 template <class T>
-void GroupOf(NearestRows, const T* const* planes, int32_t step, const RemapRowBox&, const Group4& g,
-             T* dst) {
-  const Lanes32 ix = ToLanes(_mm_cvtps_epi32(g.x));  // ties to even
-  const Lanes32 iy = ToLanes(_mm_cvtps_epi32(g.y));
-  const Lanes32 iz = ToLanes(_mm_cvtps_epi32(g.z));
-  for (int l = 0; l < 4; ++l)
-    if (LaneInside(g, l)) dst[l] = CopySample(VoxelRow(planes, step, iy.v[l], iz.v[l]) + ix.v[l]);
-}
+class GroupSampler<T, NearestRows> {
+ public:
+  GroupSampler(const T* const* planes, int32_t step, const RemapRowBox&)
+      : planes_(planes), rows_(step) {}
+
+  void operator()(const Group4& g, T* dst) const {
+    ptrdiff_t at[4];
+    rows_.Of(_mm_cvtps_epi32(g.y), _mm_cvtps_epi32(g.x), at);  // ties to even
+    const Lanes32 iz = ToLanes(_mm_cvtps_epi32(g.z));
+    for (int l = 0; l < 4; ++l)
+      if (LaneInside(g, l)) dst[l] = CopySample(planes_[iz.v[l]] + at[l]);
+  }
+
+ private:
+  const T* const* planes_;
+  volume_sse2::RowOffsets rows_;
+};
 
 // ---- Trilinear -------------------------------------------------------------
 
@@ -75,16 +91,24 @@ static inline void GatherPairs(const float* const p[4], __m128& v0, __m128& v1) 
   v0 = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
   v1 = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
 }
+// Two neighbouring integer voxels as one word, p[0] | p[1] << bits.
+static inline int32_t PairWord(const uint8_t* p) {
+  uint16_t w;
+  std::memcpy(&w, p, 2);
+  return w;
+}
+static inline int32_t PairWord(const uint16_t* p) {
+  uint32_t w;
+  std::memcpy(&w, p, 4);
+  return int32_t(w);
+}
 template <class T>
 static inline void GatherPairs(const T* const p[4], __m128& v0, __m128& v1) {
   constexpr int kBits = 8 * int(sizeof(T));
-  uint32_t w[4] = {0, 0, 0, 0};
-  for (int l = 0; l < 4; ++l)
-    std::memcpy(&w[l], p[l], 2 * sizeof(T));  // p[l][0] | p[l][1] << kBits
   const __m128i lo =
-      _mm_unpacklo_epi32(_mm_cvtsi32_si128(int32_t(w[0])), _mm_cvtsi32_si128(int32_t(w[1])));
+      _mm_unpacklo_epi32(_mm_cvtsi32_si128(PairWord(p[0])), _mm_cvtsi32_si128(PairWord(p[1])));
   const __m128i hi =
-      _mm_unpacklo_epi32(_mm_cvtsi32_si128(int32_t(w[2])), _mm_cvtsi32_si128(int32_t(w[3])));
+      _mm_unpacklo_epi32(_mm_cvtsi32_si128(PairWord(p[2])), _mm_cvtsi32_si128(PairWord(p[3])));
   const __m128i all = _mm_unpacklo_epi64(lo, hi);
   v0 = _mm_cvtepi32_ps(_mm_and_si128(all, _mm_set1_epi32((1 << kBits) - 1)));
   v1 = _mm_cvtepi32_ps(_mm_srli_epi32(all, kBits));
@@ -115,69 +139,98 @@ static inline void StoreInside(const Group4& g, __m128 v, T* dst) {
 // The SSE2 row leaves boxes one voxel wide in x to the scalar row, so the x
 // neighbour is always the next element here.
 template <class T>
-void GroupOf(TrilinearRows, const T* const* planes, int32_t step, const RemapRowBox& box,
-             const Group4& g, T* dst) {
-  const TrilinearNeighbours n = TrilinearRows::Neighbours(box, step);
-  auto corner = [](__m128 c, int32_t b0, int32_t b1) {
-    return volume_sse2::MinEpi32(_mm_cvttps_epi32(c), _mm_set1_epi32(b0 != b1 ? b1 - 1 : b1));
-  };
-  const __m128i cx = corner(g.x, box.x0, box.x1);
-  const __m128i cy = corner(g.y, box.y0, box.y1);
-  const __m128i cz = corner(g.z, box.z0, box.z1);
-  const __m128 one = _mm_set1_ps(1.0f);  // fc1
-  const __m128 fx = _mm_sub_ps(g.x, _mm_cvtepi32_ps(cx)), gx = _mm_sub_ps(one, fx);
-  const __m128 fy = _mm_sub_ps(g.y, _mm_cvtepi32_ps(cy)), gy = _mm_sub_ps(one, fy);
-  const __m128 fz = _mm_sub_ps(g.z, _mm_cvtepi32_ps(cz)), gz = _mm_sub_ps(one, fz);
-  const Lanes32 ix = ToLanes(cx), iy = ToLanes(cy), iz = ToLanes(cz);
+class GroupSampler<T, TrilinearRows> {
+ public:
+  GroupSampler(const T* const* planes, int32_t step, const RemapRowBox& b)
+      : planes_(planes),
+        rows_(step),
+        n_(TrilinearRows::Neighbours(b, step)),
+        maxX_(CornerLimit(b.x0, b.x1)),
+        maxY_(CornerLimit(b.y0, b.y1)),
+        maxZ_(CornerLimit(b.z0, b.z1)) {}
 
-  const T *a[4], *an[4], *b[4], *bn[4];  // rows (z, y), (z, y + 1), (z + 1, y), (z + 1, y + 1)
-  for (int l = 0; l < 4; ++l) {
-    a[l] = VoxelRow(planes, step, iy.v[l], iz.v[l]) + ix.v[l];
-    b[l] = VoxelRow(planes, step, iy.v[l], iz.v[l] + n.nz) + ix.v[l];
-    an[l] = a[l] + n.ny;
-    bn[l] = b[l] + n.ny;
+  void operator()(const Group4& g, T* dst) const {
+    const __m128i cx = volume_sse2::MinEpi32(_mm_cvttps_epi32(g.x), maxX_);
+    const __m128i cy = volume_sse2::MinEpi32(_mm_cvttps_epi32(g.y), maxY_);
+    const __m128i cz = volume_sse2::MinEpi32(_mm_cvttps_epi32(g.z), maxZ_);
+    ptrdiff_t at[4];
+    rows_.Of(cy, cx, at);
+    const Lanes32 iz = ToLanes(cz);
+    const T* const* next = planes_ + n_.nz;
+    const T *a[4], *an[4], *b[4], *bn[4];  // rows (z, y), (z, y + 1), (z + 1, y), (z + 1, y + 1)
+    for (int l = 0; l < 4; ++l) {
+      a[l] = planes_[iz.v[l]] + at[l];
+      b[l] = next[iz.v[l]] + at[l];
+      an[l] = a[l] + n_.ny;
+      bn[l] = b[l] + n_.ny;
+    }
+    __m128 a0, a1, an0, an1, b0, b1, bn0, bn1;
+    GatherPairs(a, a0, a1);
+    GatherPairs(an, an0, an1);
+    GatherPairs(b, b0, b1);
+    GatherPairs(bn, bn0, bn1);
+    const __m128 one = _mm_set1_ps(1.0f);  // fc1
+    const __m128 fx = _mm_sub_ps(g.x, _mm_cvtepi32_ps(cx)), gx = _mm_sub_ps(one, fx);
+    const __m128 fy = _mm_sub_ps(g.y, _mm_cvtepi32_ps(cy)), gy = _mm_sub_ps(one, fy);
+    const __m128 fz = _mm_sub_ps(g.z, _mm_cvtepi32_ps(cz)), gz = _mm_sub_ps(one, fz);
+    const __m128 p0 = Blend(Blend(a0, gx, a1, fx), gy, Blend(an0, gx, an1, fx), fy);
+    const __m128 p1 = Blend(Blend(b0, gx, b1, fx), gy, Blend(bn0, gx, bn1, fx), fy);
+    StoreInside(g, Blend(p0, gz, p1, fz), dst);
   }
-  __m128 a0, a1, an0, an1, b0, b1, bn0, bn1;
-  GatherPairs(a, a0, a1);
-  GatherPairs(an, an0, an1);
-  GatherPairs(b, b0, b1);
-  GatherPairs(bn, bn0, bn1);
-  const __m128 p0 = Blend(Blend(a0, gx, a1, fx), gy, Blend(an0, gx, an1, fx), fy);
-  const __m128 p1 = Blend(Blend(b0, gx, b1, fx), gy, Blend(bn0, gx, bn1, fx), fy);
-  StoreInside(g, Blend(p0, gz, p1, fz), dst);
-}
+
+ private:
+  // The corner moves down from the upper bound unless the axis is one voxel wide.
+  static __m128i CornerLimit(int32_t b0, int32_t b1) {
+    return _mm_set1_epi32(b0 != b1 ? b1 - 1 : b1);
+  }
+
+  const T* const* planes_;
+  volume_sse2::RowOffsets rows_;
+  TrilinearNeighbours n_;
+  __m128i maxX_, maxY_, maxZ_;
+};
 
 // ---- Tricubic --------------------------------------------------------------
 
 template <class T, const TricubicTable& Table>
-void GroupOf(TricubicRows<Table>, const T* const* planes, int32_t step, const RemapRowBox& box,
-             const Group4& g, T* dst) {
-  const __m128i cx = _mm_cvttps_epi32(g.x), cy = _mm_cvttps_epi32(g.y), cz = _mm_cvttps_epi32(g.z);
-  const LanesF fx = ToLanes(_mm_sub_ps(g.x, _mm_cvtepi32_ps(cx)));
-  const LanesF fy = ToLanes(_mm_sub_ps(g.y, _mm_cvtepi32_ps(cy)));
-  const LanesF fz = ToLanes(_mm_sub_ps(g.z, _mm_cvtepi32_ps(cz)));
-  const Lanes32 ix = ToLanes(cx), iy = ToLanes(cy), iz = ToLanes(cz);
-  for (int l = 0; l < 4; ++l) {
-    if (!LaneInside(g, l)) continue;
-    const __m128 wx = tricubic_sse2::Weights(Table, fx.v[l]);
-    const __m128 wy = tricubic_sse2::Weights(Table, fy.v[l]);
-    const __m128 wz = tricubic_sse2::Weights(Table, fz.v[l]);
-    const int32_t x = ix.v[l], y = iy.v[l], z = iz.v[l];
-    if (TricubicAxisInterior(x, box.x1) && TricubicAxisInterior(y, box.y1) &&
-        TricubicAxisInterior(z, box.z1)) {
-      dst[l] = tricubic_sse2::InteriorValue<T>(
-          tricubic_sse2::InteriorSum(planes, step, x, y, z, wx, wy, wz));
-      continue;
-    }
+class GroupSampler<T, TricubicRows<Table>> {
+ public:
+  GroupSampler(const T* const* planes, int32_t step, const RemapRowBox& b)
+      : planes_(planes), step_(step), x1_(b.x1), y1_(b.y1), z1_(b.z1) {}
+
+  void operator()(const Group4& g, T* dst) const {
+    const __m128i cx = _mm_cvttps_epi32(g.x), cy = _mm_cvttps_epi32(g.y),
+                  cz = _mm_cvttps_epi32(g.z);
+    const LanesF fx = ToLanes(_mm_sub_ps(g.x, _mm_cvtepi32_ps(cx)));
+    const LanesF fy = ToLanes(_mm_sub_ps(g.y, _mm_cvtepi32_ps(cy)));
+    const LanesF fz = ToLanes(_mm_sub_ps(g.z, _mm_cvtepi32_ps(cz)));
+    const Lanes32 ix = ToLanes(cx), iy = ToLanes(cy), iz = ToLanes(cz);
+    for (int l = 0; l < 4; ++l)
+      if (LaneInside(g, l)) dst[l] = Sample(ix.v[l], fx.v[l], iy.v[l], fy.v[l], iz.v[l], fz.v[l]);
+  }
+
+ private:
+  T Sample(int32_t x, float fx, int32_t y, float fy, int32_t z, float fz) const {
+    const __m128 wx = tricubic_sse2::Weights(Table, fx);
+    const __m128 wy = tricubic_sse2::Weights(Table, fy);
+    const __m128 wz = tricubic_sse2::Weights(Table, fz);
+    if (TricubicAxisInterior(x, x1_) && TricubicAxisInterior(y, y1_) &&
+        TricubicAxisInterior(z, z1_))
+      return tricubic_sse2::InteriorValue<T>(
+          tricubic_sse2::InteriorSum(planes_, step_, x, y, z, wx, wy, wz));
     const LanesF w[3] = {ToLanes(wx), ToLanes(wy), ToLanes(wz)};
     int32_t tx[4], ty[4], tz[4];
-    TricubicTaps(x, box.x1, tx);
-    TricubicTaps(y, box.y1, ty);
-    TricubicTaps(z, box.z1, tz);
-    dst[l] =
-        TricubicBorderValue<T>(TricubicBorderSum(planes, step, tx, ty, tz, w[0].v, w[1].v, w[2].v));
+    TricubicTaps(x, x1_, tx);
+    TricubicTaps(y, y1_, ty);
+    TricubicTaps(z, z1_, tz);
+    return TricubicBorderValue<T>(
+        TricubicBorderSum(planes_, step_, tx, ty, tz, w[0].v, w[1].v, w[2].v));
   }
-}
+
+  const T* const* planes_;
+  int32_t step_;
+  int32_t x1_, y1_, z1_;
+};
 
 }  // namespace
 
@@ -193,10 +246,11 @@ void RemapRowSse2(const T* const* pSrc, T* dstRow, int32_t srcStep, int32_t x0, 
   }
   const RemapRowBox box(x0, x1, y0, y1, z0, z1);
   const BoundsSse2 bounds(box);
+  const GroupSampler<T, Family> sample(pSrc, srcStep, box);
   int32_t i = 0;
   for (; i + 4 <= width; i += 4) {
     const Group4 g = LoadGroup(xMapRow + i, yMapRow + i, zMapRow + i, bounds);
-    if (g.inside != 0) GroupOf<T>(Family{}, pSrc, srcStep, box, g, dstRow + i);
+    if (g.inside != 0) sample(g, dstRow + i);
   }
   if (i < width)
     RemapRow<T, Family>(pSrc, dstRow + i, srcStep, x0, x1, y0, y1, z0, z1, width - i, xMapRow + i,

@@ -38,18 +38,32 @@ static inline __m128 Weights(const TricubicTable& t, float f) {
   return _mm_add_ps(lo, _mm_mul_ps(_mm_sub_ps(hi, lo), frac));
 }
 
-// Four neighbouring samples as floats.
-static inline __m128 Load4(const float* p) { return _mm_loadu_ps(p); }
-static inline __m128 Load4(const uint16_t* p) {
-  const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
-  return _mm_cvtepi32_ps(_mm_unpacklo_epi16(v, _mm_setzero_si128()));
+// Four rows of four neighbouring samples, rows step elements apart, as floats.
+static inline void LoadRows(const float* p, int32_t step, __m128 r[4]) {
+  for (int k = 0; k < 4; ++k) r[k] = _mm_loadu_ps(p + ptrdiff_t(k) * step);
 }
-static inline __m128 Load4(const uint8_t* p) {
-  int32_t bytes;
-  std::memcpy(&bytes, p, 4);
+static inline void LoadRows(const uint16_t* p, int32_t step, __m128 r[4]) {
   const __m128i z = _mm_setzero_si128();
-  const __m128i v = _mm_unpacklo_epi8(_mm_cvtsi32_si128(bytes), z);
-  return _mm_cvtepi32_ps(_mm_unpacklo_epi16(v, z));
+  for (int k = 0; k < 4; k += 2) {
+    const __m128i two = _mm_unpacklo_epi64(
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + ptrdiff_t(k) * step)),
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + ptrdiff_t(k + 1) * step)));
+    r[k] = _mm_cvtepi32_ps(_mm_unpacklo_epi16(two, z));
+    r[k + 1] = _mm_cvtepi32_ps(_mm_unpackhi_epi16(two, z));
+  }
+}
+static inline void LoadRows(const uint8_t* p, int32_t step, __m128 r[4]) {
+  int32_t w[4];
+  for (int k = 0; k < 4; ++k) std::memcpy(&w[k], p + ptrdiff_t(k) * step, 4);
+  const __m128i all =
+      _mm_unpacklo_epi64(_mm_unpacklo_epi32(_mm_cvtsi32_si128(w[0]), _mm_cvtsi32_si128(w[1])),
+                         _mm_unpacklo_epi32(_mm_cvtsi32_si128(w[2]), _mm_cvtsi32_si128(w[3])));
+  const __m128i z = _mm_setzero_si128();
+  const __m128i lo = _mm_unpacklo_epi8(all, z), hi = _mm_unpackhi_epi8(all, z);
+  r[0] = _mm_cvtepi32_ps(_mm_unpacklo_epi16(lo, z));
+  r[1] = _mm_cvtepi32_ps(_mm_unpackhi_epi16(lo, z));
+  r[2] = _mm_cvtepi32_ps(_mm_unpacklo_epi16(hi, z));
+  r[3] = _mm_cvtepi32_ps(_mm_unpackhi_epi16(hi, z));
 }
 
 // Lane r: (a_r0 + a_r1) + (a_r2 + a_r3) of the four vectors a0..a3.
@@ -66,14 +80,14 @@ static inline __m128 PairwiseSums(__m128 a0, __m128 a1, __m128 a2, __m128 a3) {
 template <class T>
 static inline __m128 InteriorSum(const T* const* planes, int32_t step, int32_t ix, int32_t iy,
                                  int32_t iz, __m128 wx, __m128 wy, __m128 wz) {
+  const ptrdiff_t at = ptrdiff_t(iy - 1) * step + (ix - 1);
   __m128 a[4];
   for (int k = 0; k < 4; ++k) {
-    const T* s = VoxelRow(planes, step, iy - 1, iz - 1 + k) + (ix - 1);
-    const __m128 q0 = _mm_mul_ps(Load4(s), wx);
-    const __m128 q1 = _mm_mul_ps(Load4(s + step), wx);
-    const __m128 q2 = _mm_mul_ps(Load4(s + ptrdiff_t(2) * step), wx);
-    const __m128 q3 = _mm_mul_ps(Load4(s + ptrdiff_t(3) * step), wx);
-    a[k] = _mm_mul_ps(PairwiseSums(q0, q1, q2, q3), wy);
+    __m128 r[4];
+    LoadRows(planes[iz - 1 + k] + at, step, r);
+    a[k] = _mm_mul_ps(PairwiseSums(_mm_mul_ps(r[0], wx), _mm_mul_ps(r[1], wx),
+                                   _mm_mul_ps(r[2], wx), _mm_mul_ps(r[3], wx)),
+                      wy);
   }
   const __m128 b = _mm_mul_ps(PairwiseSums(a[0], a[1], a[2], a[3]), wz);
   const __m128 h = _mm_add_ps(b, _mm_movehl_ps(b, b));  // B0 + B2, B1 + B3

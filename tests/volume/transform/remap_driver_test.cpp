@@ -2,6 +2,7 @@
 // refusal, the hand-off of one-plane sources, the source box, the mode
 // adaptation, the steps, and results that do not depend on the thread count.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
 #include <cmath>
 #include <cstdint>
@@ -247,6 +248,50 @@ TEST(RemapDriver, NegativeSourceStepsAreUsedUnchanged) {
     EXPECT_EQ(want.Snapshot(), got.Snapshot()) << "mode " << mode;
   }
 }
+
+// Rows 2^30 bytes apart (8u) or nearly 2^31 (16u, 32f): row offsets past the
+// int32 range, with positive and negative steps. Four 8 x 4 planes share those
+// rows (plane z at element 8 z); only the touched pages of the reservation are
+// backed. The voxels equal those of the same data stored compactly.
+template <class T>
+void CheckRowsFarApart() {
+  if (sizeof(void*) < 8) GTEST_SKIP() << "needs a 64-bit address space";
+  const int32_t stepBytes = sizeof(T) == 1 ? (1 << 30) : int32_t(INT32_MAX - sizeof(T) + 1);
+  const ptrdiff_t stepE = stepBytes / ptrdiff_t(sizeof(T));
+  const size_t span = 4 * size_t(stepBytes) + 64 * sizeof(T);
+  void* map = mmap(nullptr, span, PROT_READ | PROT_WRITE,
+                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (map == MAP_FAILED) GTEST_SKIP() << "cannot reserve the address range";
+  T* base = static_cast<T*>(map);
+  SourceVolume<T> compact(8, 4, 4);
+  volume_test::FillRandom(compact, 61);
+  for (int32_t z = 0; z < 4; ++z)
+    for (int32_t y = 0; y < 4; ++y)
+      for (int32_t x = 0; x < 8; ++x) base[y * stepE + 8 * z + x] = compact.at(x, y, z);
+  const T *down[4], *up[4];  // rows top-down, and bottom-up with a negative step
+  for (int32_t z = 0; z < 4; ++z) down[z] = base + 8 * z, up[z] = base + 3 * stepE + 8 * z;
+  SourceVolume<T> flipped(8, 4, 4);
+  flipped.Fill([&](int32_t x, int32_t y, int32_t z) { return compact.at(x, 3 - y, z); });
+  RemapMaps maps(13, 3, 2);
+  volume_test::FillRandomMaps(maps, compact.size(), 62, true);
+  const Cuboid voi = volume_test::WholeVolume(compact.size());
+  for (int32_t mode : {1, 2, 4, 5, 6, 7})
+    for (bool negative : {false, true}) {
+      DestVolume<T> want(13, 3, 2, T(9)), got(13, 3, 2, T(9));
+      ASSERT_EQ(StatusOk, volume_test::Remap(negative ? flipped : compact, voi, maps, want, mode));
+      ASSERT_EQ(StatusOk,
+                ownrRemapVolume<T>(&PlaneRemapSpy<T>::Remap, negative ? up : down, compact.size(),
+                                   negative ? -stepBytes : stepBytes, voi, maps.x.planes(),
+                                   maps.y.planes(), maps.z.planes(), maps.stepBytes(), got.planes(),
+                                   got.stepBytes(), got.size(), mode));
+      EXPECT_EQ(want.Snapshot(), got.Snapshot()) << "mode " << mode << " negative " << negative;
+    }
+  munmap(map, span);
+}
+
+TEST(RemapDriver, RowsMoreThanTwoGibibytesApart8u) { CheckRowsFarApart<uint8_t>(); }
+TEST(RemapDriver, RowsMoreThanTwoGibibytesApart16u) { CheckRowsFarApart<uint16_t>(); }
+TEST(RemapDriver, RowsMoreThanTwoGibibytesApart32f) { CheckRowsFarApart<float>(); }
 
 // 48 x 40 x 33 with random data and maps: every thread count gives the voxels
 // of one thread, in every mode and type (33 planes split unevenly, 17 threads
