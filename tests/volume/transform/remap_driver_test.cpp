@@ -255,38 +255,42 @@ TEST(RemapDriver, NegativeSourceStepsAreUsedUnchanged) {
 // backed. The voxels equal those of the same data stored compactly.
 template <class T>
 void CheckRowsFarApart() {
-  if (sizeof(void*) < 8) GTEST_SKIP() << "needs a 64-bit address space";
-  const int32_t stepBytes = sizeof(T) == 1 ? (1 << 30) : int32_t(INT32_MAX - sizeof(T) + 1);
-  const ptrdiff_t stepE = stepBytes / ptrdiff_t(sizeof(T));
-  const size_t span = 4 * size_t(stepBytes) + 64 * sizeof(T);
-  void* map = mmap(nullptr, span, PROT_READ | PROT_WRITE,
-                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  if (map == MAP_FAILED) GTEST_SKIP() << "cannot reserve the address range";
-  T* base = static_cast<T*>(map);
-  SourceVolume<T> compact(8, 4, 4);
-  volume_test::FillRandom(compact, 61);
-  for (int32_t z = 0; z < 4; ++z)
-    for (int32_t y = 0; y < 4; ++y)
-      for (int32_t x = 0; x < 8; ++x) base[y * stepE + 8 * z + x] = compact.at(x, y, z);
-  const T *down[4], *up[4];  // rows top-down, and bottom-up with a negative step
-  for (int32_t z = 0; z < 4; ++z) down[z] = base + 8 * z, up[z] = base + 3 * stepE + 8 * z;
-  SourceVolume<T> flipped(8, 4, 4);
-  flipped.Fill([&](int32_t x, int32_t y, int32_t z) { return compact.at(x, 3 - y, z); });
-  RemapMaps maps(13, 3, 2);
-  volume_test::FillRandomMaps(maps, compact.size(), 62, true);
-  const Cuboid voi = volume_test::WholeVolume(compact.size());
-  for (int32_t mode : {1, 2, 4, 5, 6, 7})
-    for (bool negative : {false, true}) {
-      DestVolume<T> want(13, 3, 2, T(9)), got(13, 3, 2, T(9));
-      ASSERT_EQ(StatusOk, volume_test::Remap(negative ? flipped : compact, voi, maps, want, mode));
-      ASSERT_EQ(StatusOk,
-                ownrRemapVolume<T>(&PlaneRemapSpy<T>::Remap, negative ? up : down, compact.size(),
-                                   negative ? -stepBytes : stepBytes, voi, maps.x.planes(),
-                                   maps.y.planes(), maps.z.planes(), maps.stepBytes(), got.planes(),
-                                   got.stepBytes(), got.size(), mode));
-      EXPECT_EQ(want.Snapshot(), got.Snapshot()) << "mode " << mode << " negative " << negative;
-    }
-  munmap(map, span);
+  if constexpr (sizeof(void*) < 8) {
+    GTEST_SKIP() << "needs a 64-bit address space";
+  } else {
+    const int32_t stepBytes = sizeof(T) == 1 ? (1 << 30) : int32_t(INT32_MAX - sizeof(T) + 1);
+    const ptrdiff_t stepE = stepBytes / ptrdiff_t(sizeof(T));
+    const size_t span = 4 * size_t(stepBytes) + 64 * sizeof(T);
+    void* map = mmap(nullptr, span, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (map == MAP_FAILED) GTEST_SKIP() << "cannot reserve the address range";
+    T* base = static_cast<T*>(map);
+    SourceVolume<T> compact(8, 4, 4);
+    volume_test::FillRandom(compact, 61);
+    for (int32_t z = 0; z < 4; ++z)
+      for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 8; ++x) base[y * stepE + 8 * z + x] = compact.at(x, y, z);
+    const T *down[4], *up[4];  // rows top-down, and bottom-up with a negative step
+    for (int32_t z = 0; z < 4; ++z) down[z] = base + 8 * z, up[z] = base + 3 * stepE + 8 * z;
+    SourceVolume<T> flipped(8, 4, 4);
+    flipped.Fill([&](int32_t x, int32_t y, int32_t z) { return compact.at(x, 3 - y, z); });
+    RemapMaps maps(13, 3, 2);
+    volume_test::FillRandomMaps(maps, compact.size(), 62, true);
+    const Cuboid voi = volume_test::WholeVolume(compact.size());
+    for (int32_t mode : {1, 2, 4, 5, 6, 7})
+      for (bool negative : {false, true}) {
+        DestVolume<T> want(13, 3, 2, T(9)), got(13, 3, 2, T(9));
+        ASSERT_EQ(StatusOk,
+                  volume_test::Remap(negative ? flipped : compact, voi, maps, want, mode));
+        ASSERT_EQ(StatusOk,
+                  ownrRemapVolume<T>(&PlaneRemapSpy<T>::Remap, negative ? up : down, compact.size(),
+                                     negative ? -stepBytes : stepBytes, voi, maps.x.planes(),
+                                     maps.y.planes(), maps.z.planes(), maps.stepBytes(),
+                                     got.planes(), got.stepBytes(), got.size(), mode));
+        EXPECT_EQ(want.Snapshot(), got.Snapshot()) << "mode " << mode << " negative " << negative;
+      }
+    munmap(map, span);
+  }
 }
 
 TEST(RemapDriver, RowsMoreThanTwoGibibytesApart8u) { CheckRowsFarApart<uint8_t>(); }
