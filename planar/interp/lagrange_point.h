@@ -11,9 +11,12 @@
 // channel or plane count below 1 writes nothing.
 #pragma once
 
+#include <emmintrin.h>
+
 #include <cstdint>
 
 #include "planar/interp/point_interp.h"
+#include "planar/interp/point_interp_sse2.h"
 
 namespace planar {
 
@@ -42,6 +45,38 @@ struct LagrangeCubic {
     w[2] = ((t * -0.5 + 0.5) * t) * t + t;
     w[3] = ((t * t) * t - t) * (1.0 / 6);
   }
+
+ public:
+  // Both axes at once, lane 0 x and lane 1 y: the operations of Weights in the
+  // same order, so the same bits.
+  static void WeightsSse2(float fx, float fy, __m128d* w) {
+    const __m128 f = _mm_setr_ps(fx, fy, 0.0f, 0.0f);
+    const __m128d t = _mm_cvtps_pd(f);
+    const __m128d s = _mm_cvtps_pd(_mm_mul_ps(f, f));
+    w[0] = FirstSse2(t);
+    w[1] = _mm_add_pd(_mm_mul_pd(_mm_set1_pd(0.5), Cube(t)), _mm_sub_pd(_mm_set1_pd(1.0), s));
+    RestSse2(t, w);
+  }
+  static void WeightsSse2(double fx, double fy, __m128d* w) {
+    const __m128d t = _mm_setr_pd(fx, fy);
+    w[0] = FirstSse2(t);
+    const __m128d a = _mm_sub_pd(_mm_mul_pd(_mm_mul_pd(t, _mm_set1_pd(0.5)), t), t);
+    w[1] = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(a, _mm_set1_pd(0.5)), t), _mm_set1_pd(1.0));
+    RestSse2(t, w);
+  }
+
+ private:
+  // (t t) t - t
+  static __m128d Cube(__m128d t) { return _mm_sub_pd(_mm_mul_pd(_mm_mul_pd(t, t), t), t); }
+  static __m128d FirstSse2(__m128d t) {
+    const __m128d a = _mm_add_pd(_mm_mul_pd(t, _mm_set1_pd(-1.0 / 6)), _mm_set1_pd(0.5));
+    return _mm_mul_pd(_mm_add_pd(_mm_mul_pd(a, t), _mm_set1_pd(-1.0 / 3)), t);
+  }
+  static void RestSse2(__m128d t, __m128d* w) {
+    const __m128d a = _mm_add_pd(_mm_mul_pd(t, _mm_set1_pd(-0.5)), _mm_set1_pd(0.5));
+    w[2] = _mm_add_pd(_mm_mul_pd(_mm_mul_pd(a, t), t), t);
+    w[3] = _mm_mul_pd(Cube(t), _mm_set1_pd(1.0 / 6));
+  }
 };
 
 // Fixed-point forms: fractions in double, measured from tap 0 (0 .. 3).
@@ -68,24 +103,24 @@ void LagrangePlane32fSse2(const float* const* pSrcPlane, int32_t srcStep, int32_
 
 }  // namespace planar
 
-// ---- Named members -----------------------------------------------------------
+// ---- Named members: the SSE2 twins of the double and single-precision members --
 constexpr planar::PointPixelFn<uint8_t> ownpi_dInterPoint_C_Pixel_8u =
-    &planar::InterPointPixel<planar::LagrangeCubic, uint8_t>;
+    &planar::InterPointPixelSse2<planar::LagrangeCubic, uint8_t>;
 constexpr planar::PointPixelFn<uint16_t> ownpi_dInterPoint_C_Pixel_16u =
-    &planar::InterPointPixel<planar::LagrangeCubic, uint16_t>;
+    &planar::InterPointPixelSse2<planar::LagrangeCubic, uint16_t>;
 constexpr planar::PointPixelFn<int16_t> ownpi_dInterPoint_C_Pixel_16s =
-    &planar::InterPointPixel<planar::LagrangeCubic, int16_t>;
+    &planar::InterPointPixelSse2<planar::LagrangeCubic, int16_t>;
 constexpr planar::PointPixelFn<double> ownpi_dInterPoint_C_Pixel_64f =
-    &planar::InterPointPixel<planar::LagrangeCubic, double>;
+    &planar::InterPointPixelSse2<planar::LagrangeCubic, double>;
 
 constexpr planar::PointPlaneFn<uint8_t> ownpi_dInterPoint_C_Plane_8u =
-    &planar::InterPointPlane<planar::LagrangeCubic, uint8_t>;
+    &planar::InterPointPlaneSse2<planar::LagrangeCubic, uint8_t>;
 constexpr planar::PointPlaneFn<uint16_t> ownpi_dInterPoint_C_Plane_16u =
-    &planar::InterPointPlane<planar::LagrangeCubic, uint16_t>;
+    &planar::InterPointPlaneSse2<planar::LagrangeCubic, uint16_t>;
 constexpr planar::PointPlaneFn<int16_t> ownpi_dInterPoint_C_Plane_16s =
-    &planar::InterPointPlane<planar::LagrangeCubic, int16_t>;
+    &planar::InterPointPlaneSse2<planar::LagrangeCubic, int16_t>;
 constexpr planar::PointPlaneFn<double> ownpi_dInterPoint_C_Plane_64f =
-    &planar::InterPointPlane<planar::LagrangeCubic, double>;
+    &planar::InterPointPlaneSse2<planar::LagrangeCubic, double>;
 
 constexpr planar::PointPixelFn<float> ownpi_dInterPoint_C_Pixel_32f = &planar::LagrangePixel32fSse2;
 constexpr planar::PointPlaneFn<float> ownpi_dInterPoint_C_Plane_32f = &planar::LagrangePlane32fSse2;
@@ -95,3 +130,33 @@ void ownpi_idInterPoint_C_Pixel_8u(const uint8_t* pTap, int32_t srcStep, int32_t
 void ownpi_idInterPoint_C_Plane_8u(const uint8_t* const* pSrcPlane, int32_t srcStep,
                                    int32_t tapOffset, uint8_t* const* pDstRow, int32_t dstX,
                                    int32_t nPlanes, double fx, double fy);
+
+// The Pixel and Plane members of a sample type, for kernels written once over
+// the types.
+template <class T>
+struct LagrangePointMembers;
+template <>
+struct LagrangePointMembers<uint8_t> {
+  static constexpr planar::PointPixelFn<uint8_t> kPixel = ownpi_dInterPoint_C_Pixel_8u;
+  static constexpr planar::PointPlaneFn<uint8_t> kPlane = ownpi_dInterPoint_C_Plane_8u;
+};
+template <>
+struct LagrangePointMembers<uint16_t> {
+  static constexpr planar::PointPixelFn<uint16_t> kPixel = ownpi_dInterPoint_C_Pixel_16u;
+  static constexpr planar::PointPlaneFn<uint16_t> kPlane = ownpi_dInterPoint_C_Plane_16u;
+};
+template <>
+struct LagrangePointMembers<int16_t> {
+  static constexpr planar::PointPixelFn<int16_t> kPixel = ownpi_dInterPoint_C_Pixel_16s;
+  static constexpr planar::PointPlaneFn<int16_t> kPlane = ownpi_dInterPoint_C_Plane_16s;
+};
+template <>
+struct LagrangePointMembers<float> {
+  static constexpr planar::PointPixelFn<float> kPixel = ownpi_dInterPoint_C_Pixel_32f;
+  static constexpr planar::PointPlaneFn<float> kPlane = ownpi_dInterPoint_C_Plane_32f;
+};
+template <>
+struct LagrangePointMembers<double> {
+  static constexpr planar::PointPixelFn<double> kPixel = ownpi_dInterPoint_C_Pixel_64f;
+  static constexpr planar::PointPlaneFn<double> kPlane = ownpi_dInterPoint_C_Plane_64f;
+};

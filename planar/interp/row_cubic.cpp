@@ -20,14 +20,14 @@ void ScalarRow(const T* const* src, int32_t step, T* const* dst, const float* xs
 
 // Interleaved layouts pass their single plane as a one-entry array.
 template <class T, class L>
-const T* const* Planes(planar::RowSource<T, L> const& src) {
+const T* const* Planes(planar::SrcArg<T, L> const& src) {
   if constexpr (L::kPlanar)
     return src;
   else
     return &src;
 }
 template <class T, class L>
-T* const* Planes(planar::RowDestination<T, L> const& dst) {
+T* const* Planes(planar::DstArg<T, L> const& dst) {
   if constexpr (L::kPlanar)
     return dst;
   else
@@ -37,8 +37,8 @@ T* const* Planes(planar::RowDestination<T, L> const& dst) {
 }  // namespace
 
 template <class T, class L>
-void RowCubicScalar(planar::RowSource<T, L> src, int32_t srcStep,
-                    planar::RowDestination<T, L> dst, const float* xs, const float* ys,
+void RowCubicScalar(planar::SrcArg<T, L> src, int32_t srcStep,
+                    planar::DstArg<T, L> dst, const float* xs, const float* ys,
                     int32_t count, int32_t xMin, int32_t yMin, int32_t xMax, int32_t yMax,
                     int32_t xLast, int32_t yLast) {
   ScalarRow<T>(Planes<T, L>(src), srcStep, Planes<T, L>(dst), xs, ys, count,

@@ -28,19 +28,10 @@
 
 #include "planar/image.h"
 
-namespace planar {
-
-template <class T, class L>
-using RowSource = std::conditional_t<L::kPlanar, const T* const*, const T*>;
-template <class T, class L>
-using RowDestination = std::conditional_t<L::kPlanar, T* const*, T*>;
-
-}  // namespace planar
-
 // Fixed layouts (the 8u members).
 template <class T, class L>
-using RowCubicKernel = void (*)(planar::RowSource<T, L> src, int32_t srcStep,
-                                planar::RowDestination<T, L> dst, const float* xs,
+using RowCubicKernel = void (*)(planar::SrcArg<T, L> src, int32_t srcStep,
+                                planar::DstArg<T, L> dst, const float* xs,
                                 const float* ys, int32_t count, int32_t xMin, int32_t yMin,
                                 int32_t xMax, int32_t yMax, int32_t xLast, int32_t yLast);
 
@@ -59,13 +50,13 @@ using RowCubicPlaneKernel = void (*)(const T* const* src, int32_t srcStep, T* co
                                      int32_t xLast, int32_t yLast, int32_t planes);
 
 template <class T, class L>
-void RowCubicScalar(planar::RowSource<T, L> src, int32_t srcStep,
-                    planar::RowDestination<T, L> dst, const float* xs, const float* ys,
+void RowCubicScalar(planar::SrcArg<T, L> src, int32_t srcStep,
+                    planar::DstArg<T, L> dst, const float* xs, const float* ys,
                     int32_t count, int32_t xMin, int32_t yMin, int32_t xMax, int32_t yMax,
                     int32_t xLast, int32_t yLast);
 template <class T, class L>
-void RowCubicSse2(planar::RowSource<T, L> src, int32_t srcStep,
-                  planar::RowDestination<T, L> dst, const float* xs, const float* ys,
+void RowCubicSse2(planar::SrcArg<T, L> src, int32_t srcStep,
+                  planar::DstArg<T, L> dst, const float* xs, const float* ys,
                   int32_t count, int32_t xMin, int32_t yMin, int32_t xMax, int32_t yMax,
                   int32_t xLast, int32_t yLast);
 
@@ -112,3 +103,42 @@ constexpr RowCubicPlaneKernel<uint16_t> ownpi_dInterVectorClip_C_16u_P =
     &RowCubicPlaneSse2<uint16_t>;
 constexpr RowCubicPixelKernel<float> ownpi_dInterVectorClip_C_32f_C = &RowCubicPixelSse2<float>;
 constexpr RowCubicPlaneKernel<float> ownpi_dInterVectorClip_C_32f_P = &RowCubicPlaneSse2<float>;
+
+// The interleaved and planar members of the 16u and 32f interpolators.
+template <class T>
+struct RowCubicShapeMembers;
+template <>
+struct RowCubicShapeMembers<uint16_t> {
+  static constexpr RowCubicPixelKernel<uint16_t> kPixel = ownpi_dInterVectorClip_C_16u_C;
+  static constexpr RowCubicPlaneKernel<uint16_t> kPlane = ownpi_dInterVectorClip_C_16u_P;
+};
+template <>
+struct RowCubicShapeMembers<float> {
+  static constexpr RowCubicPixelKernel<float> kPixel = ownpi_dInterVectorClip_C_32f_C;
+  static constexpr RowCubicPlaneKernel<float> kPlane = ownpi_dInterVectorClip_C_32f_P;
+};
+
+// The member a kernel of sample type T and layout L calls, with the trailing
+// arguments of its layout.
+template <class T, class L>
+inline void InterVectorClipC(planar::SrcArg<T, L> src, int32_t srcStep, planar::DstArg<T, L> dst,
+                             const float* xs, const float* ys, int32_t count, int32_t xMin,
+                             int32_t yMin, int32_t xMax, int32_t yMax, int32_t xLast,
+                             int32_t yLast) {
+  if constexpr (std::is_same_v<T, uint8_t>) {
+    RowCubicKernel<uint8_t, L> member = nullptr;
+    if constexpr (std::is_same_v<L, planar::C1>) member = ownpi_dInterVectorClip_C_8u_C1;
+    if constexpr (std::is_same_v<L, planar::C3>) member = ownpi_dInterVectorClip_C_8u_C3;
+    if constexpr (std::is_same_v<L, planar::C4>) member = ownpi_dInterVectorClip_C_8u_C4;
+    if constexpr (std::is_same_v<L, planar::AC4>) member = ownpi_dInterVectorClip_C_8u_AC4;
+    if constexpr (std::is_same_v<L, planar::P3>) member = ownpi_dInterVectorClip_C_8u_P3;
+    if constexpr (std::is_same_v<L, planar::P4>) member = ownpi_dInterVectorClip_C_8u_P4;
+    member(src, srcStep, dst, xs, ys, count, xMin, yMin, xMax, yMax, xLast, yLast);
+  } else if constexpr (L::kPlanar) {
+    RowCubicShapeMembers<T>::kPlane(src, srcStep, dst, xs, ys, count, xMin, yMin, xMax, yMax,
+                                    xLast, yLast, L::kPlanes);
+  } else {
+    RowCubicShapeMembers<T>::kPixel(src, srcStep, dst, xs, ys, count, xMin, yMin, xMax, yMax,
+                                    xLast, yLast, L::kStride, L::kWritten);
+  }
+}

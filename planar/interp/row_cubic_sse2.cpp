@@ -177,8 +177,8 @@ inline int32_t CubicPixel(const uint8_t* tap, int32_t step, int32_t ux, int32_t 
 }
 
 template <class L>
-void Row8u(planar::RowSource<uint8_t, L> src, int32_t step,
-           planar::RowDestination<uint8_t, L> dst, const float* xs, const float* ys,
+void Row8u(planar::SrcArg<uint8_t, L> src, int32_t step,
+           planar::DstArg<uint8_t, L> dst, const float* xs, const float* ys,
            int32_t count, const BoxF& box, int32_t xLast, int32_t yLast) {
   const uint8_t* const* srcPlanes;
   uint8_t* const* dstPlanes;
@@ -235,7 +235,7 @@ void Row8u(planar::RowSource<uint8_t, L> src, int32_t step,
 // ---- 16u and 32f ---------------------------------------------------------------
 
 template <class T, class L>
-void RowFloat(planar::RowSource<T, L> src, int32_t step, planar::RowDestination<T, L> dst,
+void RowFloat(planar::SrcArg<T, L> src, int32_t step, planar::DstArg<T, L> dst,
               const float* xs, const float* ys, int32_t count, const BoxF& box, int32_t xLast,
               int32_t yLast) {
   for (int32_t i = 0; i < count; ++i) {
@@ -266,8 +266,8 @@ void RowFloat(planar::RowSource<T, L> src, int32_t step, planar::RowDestination<
 }  // namespace
 
 template <class T, class L>
-void RowCubicSse2(planar::RowSource<T, L> src, int32_t srcStep,
-                  planar::RowDestination<T, L> dst, const float* xs, const float* ys,
+void RowCubicSse2(planar::SrcArg<T, L> src, int32_t srcStep,
+                  planar::DstArg<T, L> dst, const float* xs, const float* ys,
                   int32_t count, int32_t xMin, int32_t yMin, int32_t xMax, int32_t yMax,
                   int32_t xLast, int32_t yLast) {
   const BoxF box = row_cubic::MakeBox(xMin, yMin, xMax, yMax);

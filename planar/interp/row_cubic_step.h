@@ -20,12 +20,11 @@ inline int32_t RoundToInt(float v) { return _mm_cvtss_si32(_mm_set_ss(v)); }
 // Arithmetic right shift, defined for negative values.
 inline int32_t ShiftRight(int32_t v, int n) { return v >= 0 ? v >> n : ~(~v >> n); }
 
-// The box in single precision; a NaN coordinate fails every comparison.
-struct BoxF {
-  float x0, y0, x1, y1;
-};
+// The box in single precision (bounds beyond 2^24 rounded inward); a NaN
+// coordinate fails every comparison.
+using BoxF = planar::FloatBox;
 inline BoxF MakeBox(int32_t xMin, int32_t yMin, int32_t xMax, int32_t yMax) {
-  return {float(xMin), float(yMin), float(xMax), float(yMax)};
+  return planar::InwardFloatBox(xMin, yMin, xMax, yMax);
 }
 inline bool Inside(const BoxF& b, float x, float y) {
   return x >= b.x0 && x <= b.x1 && y >= b.y0 && y <= b.y1;

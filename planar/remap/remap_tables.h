@@ -8,6 +8,7 @@
 
 #include <array>
 
+#include "planar/remap/remap_cubic.h"
 #include "planar/remap/remap_kernel.h"
 #include "planar/remap/remap_nearest.h"
 
@@ -38,7 +39,16 @@ constexpr RemapFamily kRemapNearest = {
     ownpi_Remap_NN_16_C4,  ownpi_Remap_NN_16_P4,
 };
 constexpr RemapFamily kRemapLinear = NotBuiltFamily();
-constexpr RemapFamily kRemapCubic = NotBuiltFamily();
+constexpr RemapFamily kRemapCubic = {
+    ownpi_Remap_C_8u_C1,   ownpi_Remap_C_8u_C3,   ownpi_Remap_C_8u_AC4,  ownpi_Remap_C_8u_P3,
+    ownpi_Remap_C_32f_C1,  ownpi_Remap_C_32f_C3,  ownpi_Remap_C_32f_AC4, ownpi_Remap_C_32f_P3,
+    ownpi_Remap_C_8u_C4,   ownpi_Remap_C_8u_P4,   ownpi_Remap_C_32f_C4,  ownpi_Remap_C_32f_P4,
+    ownpi_Remap_C_16u_C1,  ownpi_Remap_C_16u_C3,  ownpi_Remap_C_16u_AC4, ownpi_Remap_C_16u_P3,
+    ownpi_Remap_C_16u_C4,  ownpi_Remap_C_16u_P4,  ownpi_Remap_C_64f_C1,  ownpi_Remap_C_64f_C3,
+    ownpi_Remap_C_64f_AC4, ownpi_Remap_C_64f_P3,  ownpi_Remap_C_64f_C4,  ownpi_Remap_C_64f_P4,
+    ownpi_Remap_C_16s_C1,  ownpi_Remap_C_16s_C3,  ownpi_Remap_C_16s_AC4, ownpi_Remap_C_16s_P3,
+    ownpi_Remap_C_16s_C4,  ownpi_Remap_C_16s_P4,
+};
 constexpr RemapFamily kRemapCatmullRom = NotBuiltFamily();
 constexpr RemapFamily kRemapLanczos3 = NotBuiltFamily();
 

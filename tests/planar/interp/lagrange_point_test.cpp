@@ -26,27 +26,7 @@ using point_reference::Kernel;
 namespace {
 
 template <class T>
-struct Members;
-template <>
-struct Members<uint8_t> {
-  static constexpr planar::PointPixelFn<uint8_t> pixel = ownpi_dInterPoint_C_Pixel_8u;
-  static constexpr planar::PointPlaneFn<uint8_t> plane = ownpi_dInterPoint_C_Plane_8u;
-};
-template <>
-struct Members<uint16_t> {
-  static constexpr planar::PointPixelFn<uint16_t> pixel = ownpi_dInterPoint_C_Pixel_16u;
-  static constexpr planar::PointPlaneFn<uint16_t> plane = ownpi_dInterPoint_C_Plane_16u;
-};
-template <>
-struct Members<int16_t> {
-  static constexpr planar::PointPixelFn<int16_t> pixel = ownpi_dInterPoint_C_Pixel_16s;
-  static constexpr planar::PointPlaneFn<int16_t> plane = ownpi_dInterPoint_C_Plane_16s;
-};
-template <>
-struct Members<double> {
-  static constexpr planar::PointPixelFn<double> pixel = ownpi_dInterPoint_C_Pixel_64f;
-  static constexpr planar::PointPlaneFn<double> plane = ownpi_dInterPoint_C_Plane_64f;
-};
+using Members = LagrangePointMembers<T>;
 
 // Pixel strides with the channel counts the callers pass: C1, C3, AC4, C4.
 struct PixelShape {
@@ -110,7 +90,7 @@ TYPED_TEST(LagrangeDouble, MatchesTheReferenceInBothForms) {
         // pixel shape has channels.
         const int32_t n = shape.channels;
         T out[4] = {T(77), T(77), T(77), T(77)};
-        Call<T>(Members<T>::pixel, Members<T>::plane, form, img, sx, sy, n, fx, fy, out);
+        Call<T>(Members<T>::kPixel, Members<T>::kPlane, form, img, sx, sy, n, fx, fy, out);
         for (int32_t c = 0; c < 4; ++c) {
           if (c >= n) {
             EXPECT_EQ(T(77), out[c]) << "element " << c << " written";
@@ -144,7 +124,7 @@ TYPED_TEST(LagrangeDouble, TapPositionsReturnTheSample) {
   for (const auto& c : cases)
     for (Form form : {Form::kPixel, Form::kPlane}) {
       T out[4] = {};
-      Call<T>(Members<T>::pixel, Members<T>::plane, form, img, 1, 2, 4, c.fx, c.fy, out);
+      Call<T>(Members<T>::kPixel, Members<T>::kPlane, form, img, 1, 2, 4, c.fx, c.fy, out);
       for (int ch = 0; ch < 4; ++ch) {
         const T want = img.get(1 + c.col, 2 + c.row, ch);
         if (std::is_integral_v<T> || c.exactIn64f)
@@ -203,9 +183,47 @@ TYPED_TEST(LagrangeDouble, CountBelowOneWritesNothing) {
   for (Form form : {Form::kPixel, Form::kPlane})
     for (int32_t n : {0, -1}) {
       T out[4] = {T(9), T(9), T(9), T(9)};
-      Call<T>(Members<T>::pixel, Members<T>::plane, form, img, 0, 0, n, 0.5f, 0.5f, out);
+      Call<T>(Members<T>::kPixel, Members<T>::kPlane, form, img, 0, 0, n, 0.5f, 0.5f, out);
       for (T v : out) EXPECT_EQ(T(9), v);
     }
+}
+
+// The SSE2 members against the scalar template, bit for bit (NaN for NaN),
+// over the callers' pixel shapes and others, with special samples in 64f.
+TYPED_TEST(LagrangeDouble, Sse2MatchesScalar) {
+  using T = TypeParam;
+  using F = planar::PointFrac<T>;
+  std::mt19937 rng(45);
+  const PixelShape shapes[] = {{1, 1}, {3, 3}, {4, 3}, {4, 4}, {2, 2}, {4, 1}, {3, 2}};
+  for (const PixelShape& shape : shapes) {
+    TestImage<T> img(7, 6, shape.stride);
+    img.Fill(rng);
+    if constexpr (std::is_same_v<T, double>) {
+      const double specials[] = {std::numeric_limits<double>::infinity(),
+                                 std::numeric_limits<double>::quiet_NaN(), 1e-310, -0.0};
+      for (double v : specials)
+        img.set(int32_t(rng() % 7), int32_t(rng() % 6), int32_t(rng() % uint32_t(shape.stride)), v);
+    }
+    for (F f : Fractions<F>(rng, 30)) {
+      const F g = Fractions<F>(rng, 30)[rng() % 30];
+      const int32_t sx = int32_t(rng() % 4), sy = int32_t(rng() % 3);
+      for (Form form : {Form::kPixel, Form::kPlane}) {
+        if (form == Form::kPlane && shape.stride != shape.channels) continue;
+        T vec[4] = {T(5), T(5), T(5), T(5)}, sca[4] = {T(5), T(5), T(5), T(5)};
+        Call<T>(Members<T>::kPixel, Members<T>::kPlane, form, img, sx, sy, shape.channels, f, g, vec);
+        Call<T>(&planar::InterPointPixel<planar::LagrangeCubic, T>,
+                &planar::InterPointPlane<planar::LagrangeCubic, T>, form, img, sx, sy,
+                shape.channels, f, g, sca);
+        for (int c = 0; c < 4; ++c) {
+          const bool same = std::memcmp(&vec[c], &sca[c], sizeof(T)) == 0 ||
+                            (std::is_floating_point_v<T> && std::isnan(double(vec[c])) &&
+                             std::isnan(double(sca[c])));
+          ASSERT_TRUE(same) << "stride " << shape.stride << " channels " << shape.channels
+                            << " fractions " << f << ", " << g << " element " << c;
+        }
+      }
+    }
+  }
 }
 
 // ---- Single-precision pair --------------------------------------------------------

@@ -104,19 +104,6 @@ void Call8u(Path path, const SourcePlanes<uint8_t>& src, uint8_t* const* dst, co
       src.yLast());
 }
 
-template <class T>
-struct FloatMembers;
-template <>
-struct FloatMembers<uint16_t> {
-  static constexpr RowCubicPixelKernel<uint16_t> pixel = ownpi_dInterVectorClip_C_16u_C;
-  static constexpr RowCubicPlaneKernel<uint16_t> plane = ownpi_dInterVectorClip_C_16u_P;
-};
-template <>
-struct FloatMembers<float> {
-  static constexpr RowCubicPixelKernel<float> pixel = ownpi_dInterVectorClip_C_32f_C;
-  static constexpr RowCubicPlaneKernel<float> plane = ownpi_dInterVectorClip_C_32f_P;
-};
-
 // One call of the member (or its scalar twin) for the shape; dst[p] addresses
 // point 0 in plane p.
 template <class T>
@@ -133,12 +120,12 @@ void CallRow(Path path, const Shape& s, const SourcePlanes<T>& src, T* const* ds
     FAIL() << "no 8u member for " << n;
   } else if (s.planes == 1) {
     const RowCubicPixelKernel<T> k =
-        path == Path::kSse2 ? FloatMembers<T>::pixel : &RowCubicPixelScalar<T>;
+        path == Path::kSse2 ? RowCubicShapeMembers<T>::kPixel : &RowCubicPixelScalar<T>;
     k(src.plane(0), src.step(), dst[0], xs, ys, count, b.x0, b.y0, b.x1, b.y1, src.xLast(),
       src.yLast(), s.stride, s.channels);
   } else {
     const RowCubicPlaneKernel<T> k =
-        path == Path::kSse2 ? FloatMembers<T>::plane : &RowCubicPlaneScalar<T>;
+        path == Path::kSse2 ? RowCubicShapeMembers<T>::kPlane : &RowCubicPlaneScalar<T>;
     k(src.planePointers(), src.step(), dst, xs, ys, count, b.x0, b.y0, b.x1, b.y1, src.xLast(),
       src.yLast(), s.planes);
   }
@@ -170,27 +157,10 @@ SourcePlanes<T> RandomSource(const Shape& s, int32_t w, int32_t h, std::mt19937&
   return src;
 }
 
-// The reference for one element, and the distance the member's result may lie
-// from it: 8u against the reference on the table's 1/512 grid (Q14 weights, Q6
-// rows, rounding), 16u and 32f within the rounding of a single-precision
-// evaluation (16u after its clamp and rounding).
-struct Expected {
-  double v;
-  double tolerance;
-};
 template <class T>
-Expected Reference(const SourcePlanes<T>& src, int32_t p, int32_t c, float x, float y) {
-  constexpr double kEps = 1.0 / (1 << 24);
-  if constexpr (std::is_same_v<T, uint8_t>) {
-    const auto r = lagrange_reference::AtTableGrid(src.Sampler(p, c), x, y, src.xLast(), src.yLast());
-    return {std::clamp(r.v, 0.0, 255.0), 0.75};
-  } else {
-    const auto r = lagrange_reference::At(src.Sampler(p, c), x, y, src.xLast(), src.yLast());
-    if constexpr (std::is_same_v<T, uint16_t>)
-      return {std::clamp(r.v, 0.0, 65535.0), 0.5 + 16 * kEps * r.scale};
-    else
-      return {r.v, 16 * kEps * r.scale};
-  }
+lagrange_reference::Expected Reference(const SourcePlanes<T>& src, int32_t p, int32_t c, float x,
+                                       float y) {
+  return lagrange_reference::CubicExpected<T>(src.Sampler(p, c), x, y, src.xLast(), src.yLast());
 }
 
 bool InsideBox(const ImageBox& b, float x, float y) {
@@ -210,7 +180,7 @@ void ExpectRow(const Shape& s, const SourcePlanes<T>& src, const DestinationRow<
       for (int32_t e = 0; e < s.stride; ++e) {
         const size_t at = size_t(i) * s.stride + e;
         if (inside && e < s.channels) {
-          const Expected ref = Reference(src, p, e, xs[i], ys[i]);
+          const lagrange_reference::Expected ref = Reference(src, p, e, xs[i], ys[i]);
           ASSERT_NEAR(ref.v, double(out[at]), ref.tolerance)
               << what << " " << s.name << " point " << i << " (" << xs[i] << ", " << ys[i]
               << ") plane " << p << " channel " << e;

@@ -129,8 +129,7 @@ TYPED_TEST(RemapChecks, RefusalsComeInOrderAndWriteNothing) {
 TYPED_TEST(RemapChecks, ModesNotBuiltYetAreRefusedBeforeAnythingIsWritten) {
   using T = typename TypeParam::Sample;
   using L = typename TypeParam::Layout;
-  const int32_t modes[] = {InterCubic,
-                           InterCatmullRom,
+  const int32_t modes[] = {InterCatmullRom,
                            InterLanczos3,
                            InterNearest | InterSmoothEdge,
                            InterLinear | InterSmoothEdge,
@@ -212,8 +211,9 @@ TEST(RemapFallback, TheModeFollowsTheSmallerSideOfTheWholeImage) {
 }
 
 // Observable cells: a request that falls back to nearest gives the nearest
-// pixel, even from a region of one pixel; those that keep or reach a mode
-// whose kernels are not built yet are refused, with nothing written. The
+// pixel, even from a region of one pixel; those that keep a mode whose
+// kernels are not built yet are refused, with nothing written (Lanczos-3 on
+// 5 x 100 runs cubic: remap_cubic_test.cpp). The
 // fallback reads the whole image, never the region: a 3 x 3 region of a
 // 100 x 100 image keeps Lanczos-3.
 TEST(RemapFallback, CellsThatLandOnNearestCopyThePixel) {
@@ -228,7 +228,6 @@ TEST(RemapFallback, CellsThatLandOnNearestCopyThePixel) {
       {{100, 1}, {0, 0, 100, 1}, InterLinear, true},
       {{100, 1}, {0, 0, 100, 1}, InterCatmullRom, true},
       {{1, 1}, {0, 0, 1, 1}, InterCubic, true},
-      {{5, 100}, {0, 0, 5, 100}, InterLanczos3, false},
       {{100, 100}, {10, 10, 3, 3}, InterLanczos3, false},
       {{6, 6}, {0, 0, 6, 6}, InterLanczos3, false},
   };

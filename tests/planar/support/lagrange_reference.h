@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <type_traits>
 
 namespace lagrange_reference {
 
@@ -74,6 +76,36 @@ Value AtTableGrid(Sample sample, double x, double y, int32_t xLast, int32_t yLas
   const int32_t sx = WindowStart(x, xLast), sy = WindowStart(y, yLast);
   auto grid = [](double d) { return std::nearbyint(std::clamp(d, 0.0, 3.0) * 512) / 512; };
   return InWindow(sample, sx, sy, grid(x - sx), grid(y - sy));
+}
+
+// What a planar cubic kernel of sample type T may return for the point (x, y):
+// the reference value and the distance allowed from it. 8u weighs on the
+// table's 1/512 grid in Q14 with Q6 rows, so it lies within 0.75 of the
+// reference on that grid; 16u and 32f evaluate in single precision, 16s and
+// 64f in double; the integer types after their clamp and rounding.
+struct Expected {
+  double v;
+  double tolerance;
+};
+template <class T, class Sample>
+Expected CubicExpected(Sample sample, double x, double y, int32_t xLast, int32_t yLast) {
+  constexpr double kSingle = 1.0 / (1 << 24);
+  constexpr double kDouble = std::numeric_limits<double>::epsilon();
+  if constexpr (std::is_same_v<T, uint8_t>) {
+    const Value r = AtTableGrid(sample, x, y, xLast, yLast);
+    return {std::clamp(r.v, 0.0, 255.0), 0.75};
+  } else {
+    const Value r = At(sample, x, y, xLast, yLast);
+    if constexpr (std::is_same_v<T, float>) {
+      return {r.v, 16 * kSingle * r.scale};
+    } else if constexpr (std::is_same_v<T, double>) {
+      return {r.v, 64 * kDouble * r.scale};
+    } else {
+      const double lo = std::numeric_limits<T>::min(), hi = std::numeric_limits<T>::max();
+      const double eval = std::is_same_v<T, uint16_t> ? 16 * kSingle : 64 * kDouble;
+      return {std::clamp(r.v, lo, hi), 0.5 + eval * r.scale};
+    }
+  }
 }
 
 }  // namespace lagrange_reference
