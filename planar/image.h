@@ -84,4 +84,26 @@ inline T* RowAt(T* base, int32_t step, int64_t row) {
                               static_cast<ptrdiff_t>(step) * static_cast<ptrdiff_t>(row));
 }
 
+// Element c of source pixel (col, row): channel c of an interleaved pixel, or
+// pixel (col, row) of plane c.
+template <class T, class L>
+inline T SampleAt(SrcArg<T, L> src, int32_t step, int32_t col, int32_t row, int c) {
+  if constexpr (L::kPlanar) {
+    return RowAt(src[c], step, row)[col];
+  } else {
+    return RowAt(src, step, row)[ptrdiff_t(col) * L::kStride + c];
+  }
+}
+
+// Element c of pixel k of a destination row (a pointer, or the plane row
+// pointers of a planar layout).
+template <class T, class L>
+inline T& DstElement(DstArg<T, L> dst, int32_t k, int c) {
+  if constexpr (L::kPlanar) {
+    return dst[c][k];
+  } else {
+    return dst[ptrdiff_t(k) * L::kStride + c];
+  }
+}
+
 }  // namespace planar

@@ -10,6 +10,7 @@
 
 #include "planar/remap/remap_cubic.h"
 #include "planar/remap/remap_kernel.h"
+#include "planar/remap/remap_linear.h"
 #include "planar/remap/remap_nearest.h"
 
 constexpr int kRemapBlocks = 30;
@@ -38,7 +39,16 @@ constexpr RemapFamily kRemapNearest = {
     ownpi_Remap_NN_16_C1,  ownpi_Remap_NN_16_C3,  ownpi_Remap_NN_16_AC4, ownpi_Remap_NN_16_P3,
     ownpi_Remap_NN_16_C4,  ownpi_Remap_NN_16_P4,
 };
-constexpr RemapFamily kRemapLinear = NotBuiltFamily();
+constexpr RemapFamily kRemapLinear = {
+    ownpi_Remap_L_8u_C1,   ownpi_Remap_L_8u_C3,   ownpi_Remap_L_8u_AC4,  ownpi_Remap_L_8u_P3,
+    ownpi_Remap_L_32f_C1,  ownpi_Remap_L_32f_C3,  ownpi_Remap_L_32f_AC4, ownpi_Remap_L_32f_P3,
+    ownpi_Remap_L_8u_C4,   ownpi_Remap_L_8u_P4,   ownpi_Remap_L_32f_C4,  ownpi_Remap_L_32f_P4,
+    ownpi_Remap_L_16u_C1,  ownpi_Remap_L_16u_C3,  ownpi_Remap_L_16u_AC4, ownpi_Remap_L_16u_P3,
+    ownpi_Remap_L_16u_C4,  ownpi_Remap_L_16u_P4,  ownpi_Remap_L_64f_C1,  ownpi_Remap_L_64f_C3,
+    ownpi_Remap_L_64f_AC4, ownpi_Remap_L_64f_P3,  ownpi_Remap_L_64f_C4,  ownpi_Remap_L_64f_P4,
+    ownpi_Remap_L_16s_C1,  ownpi_Remap_L_16s_C3,  ownpi_Remap_L_16s_AC4, ownpi_Remap_L_16s_P3,
+    ownpi_Remap_L_16s_C4,  ownpi_Remap_L_16s_P4,
+};
 constexpr RemapFamily kRemapCubic = {
     ownpi_Remap_C_8u_C1,   ownpi_Remap_C_8u_C3,   ownpi_Remap_C_8u_AC4,  ownpi_Remap_C_8u_P3,
     ownpi_Remap_C_32f_C1,  ownpi_Remap_C_32f_C3,  ownpi_Remap_C_32f_AC4, ownpi_Remap_C_32f_P3,
@@ -78,3 +88,7 @@ static_assert(ownpi_RemapFunc[0] == ownpi_Remap_NN_8_C1 && ownpi_RemapFunc[40] =
               ownpi_RemapFunc[60] == ownpi_Remap_NN_16_C1 &&
               ownpi_RemapFunc[120] == ownpi_Remap_NN_16_C1 &&
               ownpi_RemapFunc[115] == ownpi_Remap_NN_64_P4);
+static_assert(ownpi_RemapFunc[1] == ownpi_Remap_L_8u_C1 && ownpi_RemapFunc[21] == ownpi_Remap_L_32f_C1 &&
+              ownpi_RemapFunc[46] == ownpi_Remap_L_8u_P4 && ownpi_RemapFunc[61] == ownpi_Remap_L_16u_C1 &&
+              ownpi_RemapFunc[116] == ownpi_Remap_L_64f_P4 &&
+              ownpi_RemapFunc[121] == ownpi_Remap_L_16s_C1);

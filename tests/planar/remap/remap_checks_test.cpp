@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "planar/remap/remap.h"
@@ -210,47 +211,59 @@ TEST(RemapFallback, TheModeFollowsTheSmallerSideOfTheWholeImage) {
           << r.size.width << " x " << r.size.height << " mode " << requested[k];
 }
 
-// Observable cells: a request that falls back to nearest gives the nearest
-// pixel, even from a region of one pixel; those that keep a mode whose
-// kernels are not built yet are refused, with nothing written (Lanczos-3 on
-// 5 x 100 runs cubic: remap_cubic_test.cpp). The
-// fallback reads the whole image, never the region: a 3 x 3 region of a
-// 100 x 100 image keeps Lanczos-3.
-TEST(RemapFallback, CellsThatLandOnNearestCopyThePixel) {
+// Observable cells: the source holds 1000 y + x, so nearest gives the value
+// at the rounded position and bilinear the position's own value; cells that
+// keep or reach a mode whose kernels are not built yet are refused, with
+// nothing written (cells that run cubic: remap_cubic_test.cpp). The fallback
+// reads the whole image, never the region: a 3 x 3 region of a 100 x 100
+// image keeps Lanczos-3.
+TEST(RemapFallback, EachCellRunsTheKernelOfItsMode) {
+  enum Runs { Nearest, Linear, Refused };
   struct {
     ImageSize size;
     ImageRect roi;
     int32_t mode;
-    bool nearest;
+    Runs runs;
   } const cells[] = {
-      {{1, 100}, {0, 0, 1, 100}, InterLanczos3, true},
-      {{1, 100}, {0, 0, 1, 100}, InterLinear, true},
-      {{100, 1}, {0, 0, 100, 1}, InterLinear, true},
-      {{100, 1}, {0, 0, 100, 1}, InterCatmullRom, true},
-      {{1, 1}, {0, 0, 1, 1}, InterCubic, true},
-      {{100, 100}, {10, 10, 3, 3}, InterLanczos3, false},
-      {{6, 6}, {0, 0, 6, 6}, InterLanczos3, false},
+      {{1, 100}, {0, 0, 1, 100}, InterLanczos3, Nearest},
+      {{1, 100}, {0, 0, 1, 100}, InterLinear, Nearest},
+      {{100, 1}, {0, 0, 100, 1}, InterLinear, Nearest},
+      {{100, 1}, {0, 0, 100, 1}, InterCatmullRom, Nearest},
+      {{1, 1}, {0, 0, 1, 1}, InterCubic, Nearest},
+      {{2, 2}, {0, 0, 2, 2}, InterLinear, Linear},
+      {{3, 100}, {0, 0, 3, 100}, InterLanczos3, Linear},
+      {{100, 3}, {0, 0, 100, 3}, InterCatmullRom, Linear},
+      {{3, 3}, {0, 0, 3, 3}, InterCubic, Linear},
+      {{100, 100}, {10, 10, 3, 3}, InterLinear, Linear},
+      {{100, 100}, {10, 10, 3, 3}, InterLanczos3, Refused},
+      {{6, 6}, {0, 0, 6, 6}, InterLanczos3, Refused},
   };
   for (const auto& cell : cells) {
     TestImage<float, C1> src(cell.size.width, cell.size.height);
     src.Fill([](int x, int y, int) { return float(1000 * y + x); });
     CoordinateMaps<float> maps(2, 1);
-    const float x = cell.size.width > 1 ? 0.75f : 0.0f, y = cell.size.height > 1 ? 0.25f : 0.0f;
-    maps.Set(0, 0, x + float(cell.roi.x), y + float(cell.roi.y));
+    const float x = (cell.size.width > 1 ? 0.75f : 0.0f) + float(cell.roi.x);
+    const float y = (cell.size.height > 1 ? 0.25f : 0.0f) + float(cell.roi.y);
+    maps.Set(0, 0, x, y);
     maps.Set(1, 0, -1, 0);
     TestImage<float, C1> dst(2, 1);
     dst.Fill([](int, int, int) { return -5.0f; });
     const std::vector<uint8_t> before = dst.Snapshot();
     const Status st = Remap(src, cell.roi, maps, dst, cell.mode);
-    if (cell.nearest) {
-      ASSERT_EQ(StatusOk, st) << cell.size.width << " x " << cell.size.height;
-      EXPECT_EQ(float(1000 * NearestIndex(y + cell.roi.y) + NearestIndex(x + cell.roi.x)),
-                dst.at(0, 0, 0));
-      EXPECT_EQ(-5.0f, dst.at(1, 0, 0));
-    } else {
-      EXPECT_EQ(StatusBadInterpolation, st) << cell.size.width << " x " << cell.size.height;
-      EXPECT_TRUE(dst.Unchanged(before));
+    const std::string what = std::to_string(cell.size.width) + " x " +
+                             std::to_string(cell.size.height) + " mode " +
+                             std::to_string(cell.mode);
+    if (cell.runs == Refused) {
+      EXPECT_EQ(StatusBadInterpolation, st) << what;
+      EXPECT_TRUE(dst.Unchanged(before)) << what;
+      continue;
     }
+    ASSERT_EQ(StatusOk, st) << what;
+    const float want = cell.runs == Nearest
+                           ? float(1000 * NearestIndex(y) + NearestIndex(x))
+                           : 1000 * y + x;
+    EXPECT_EQ(want, dst.at(0, 0, 0)) << what;
+    EXPECT_EQ(-5.0f, dst.at(1, 0, 0)) << what;
   }
 }
 

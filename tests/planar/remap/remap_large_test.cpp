@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -76,6 +77,17 @@ TEST_F(FarRows, NearestAddressesRowsBeyondTwoGibibytes) {
   });
   Check<float>(InterNearest, 0.25f, 0.5f, [&](double x, double y) {
     return src(NearestIndex(x), NearestIndex(y));
+  });
+}
+
+TEST_F(FarRows, BilinearAddressesRowsBeyondTwoGibibytes) {
+  // The source is linear in x and y, so the exact blend is the position's value.
+  Check<uint8_t>(InterLinear, 0.5f, 0.25f, [&](double x, double y) {
+    return std::floor(10 * y + x + 1 + 1e-9);
+  });
+  Check<float>(InterLinear, 0.25f, 0.5f, [&](double x, double y) { return 10 * y + x + 1; });
+  Check<uint16_t>(InterLinear, 0.75f, 0.5f, [&](double x, double y) {
+    return std::nearbyint(10 * y + x + 1);
   });
 }
 

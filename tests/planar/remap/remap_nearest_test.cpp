@@ -26,24 +26,15 @@ TYPED_TEST_SUITE(NearestRemap, AllRemapCases);
 TYPED_TEST(NearestRemap, MatchesTheRoundHalfUpReference) {
   using T = typename TypeParam::Sample;
   using L = typename TypeParam::Layout;
-  using M = typename TypeParam::Map;
-  std::mt19937 rng(7);
-  const ImageRect rois[] = {{0, 0, 13, 11}, {2, 1, 9, 8}, {12, 0, 5, 3}, {0, 10, 1, 1}};
-  for (Placement placement : {Placement::Guarded, Placement::AtAllocationEnd})
-    for (const ImageRect& roi : rois) {
-      TestImage<T, L> src(ImageShape{13, 11, placement});
-      FillPattern(src, 1);
-      const ImageBox box = RemapClip(src.size(), roi);
-      CoordinateMaps<M> maps(ImageShape{11, 5, placement});
-      FillMixedPositions(maps, box, src.size(), rng);
-      TestImage<T, L> dst(ImageShape{11, 5, placement, 2, 0});
-      FillPattern(dst, 2);
-      const TestImage<T, L> want = ExpectedRemap(dst, maps, box, [&](double x, double y, int c) {
-        return src.at(NearestIndex(x), NearestIndex(y), c);
-      });
-      ASSERT_EQ(StatusOk, Remap(src, roi, maps, dst, InterNearest));
-      EXPECT_TRUE(SameImage(want, dst)) << "roi x " << roi.x << " y " << roi.y;
-    }
+  RandomRemaps<T, L>(InterNearest, 7, {{0, 0, 13, 11}, {2, 1, 9, 8}, {12, 0, 5, 3}, {0, 10, 1, 1}},
+                     [](const auto& src, const ImageBox& box, const auto& maps, const auto& before,
+                        const auto& dst) {
+                       const auto want = ExpectedRemap(before, maps, box, [&](double x, double y,
+                                                                              int c) {
+                         return src.at(NearestIndex(x), NearestIndex(y), c);
+                       });
+                       EXPECT_TRUE(SameImage(want, dst));
+                     });
 }
 
 // One pixel per position on a 10 x 7 image, value 10 * column + row.

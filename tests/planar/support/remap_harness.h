@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
+#include <random>
 #include <string>
 
 #include "planar/image.h"
@@ -131,6 +133,50 @@ TestImage<T, L> ExpectedRemap(const TestImage<T, L>& before, const CoordinateMap
   return out;
 }
 
+// A reference value and the largest magnitude among its taps, which scales
+// the rounding error a single-precision kernel may add.
+struct RefValue {
+  double value, scale;
+};
+
+// Allowed error of a kernel result against its double reference:
+// abs + rel * scale.
+struct Tolerance {
+  double abs, rel;
+};
+
+// Checks a remapped destination against a per-element reference: every pixel
+// whose position lies in the box has its written elements within tol of
+// ref(x, y, c); every other element (AC4 alpha included) and every guard byte
+// is as before.
+template <class T, class L, class M, class F>
+::testing::AssertionResult MatchesReference(const TestImage<T, L>& got,
+                                            const TestImage<T, L>& before,
+                                            const CoordinateMaps<M>& maps, const ImageBox& box,
+                                            F ref, Tolerance tol) {
+  if (!got.GuardsIntact()) return ::testing::AssertionFailure() << "guard bytes overwritten";
+  const int written = L::kPlanar ? L::kPlanes : L::kWritten;
+  for (int j = 0; j < maps.height(); ++j)
+    for (int i = 0; i < maps.width(); ++i) {
+      const double x = maps.x.at(i, j, 0), y = maps.y.at(i, j, 0);
+      const bool inside = InsideBox(x, y, box);
+      for (int c = 0; c < TestImage<T, L>::kChannelsAll; ++c) {
+        if (inside && c < written) {
+          const RefValue r = ref(x, y, c);
+          const double g = double(got.at(i, j, c));
+          if (!(std::fabs(g - r.value) <= tol.abs + tol.rel * r.scale))
+            return ::testing::AssertionFailure()
+                   << "pixel (" << i << ", " << j << ") at (" << x << ", " << y << ") element "
+                   << c << ": reference " << r.value << ", got " << g;
+        } else if (std::memcmp(&got.at(i, j, c), &before.at(i, j, c), sizeof(T)) != 0) {
+          return ::testing::AssertionFailure() << "pixel (" << i << ", " << j << ") element " << c
+                                               << " changed though not written";
+        }
+      }
+    }
+  return ::testing::AssertionSuccess();
+}
+
 // Byte-for-byte comparison of two images, guards and untouched pixels
 // included; reports the first differing element.
 template <class T, class L>
@@ -165,6 +211,30 @@ T PatternValue(int x, int y, int c, int seed) {
 template <class T, class L>
 void FillPattern(TestImage<T, L>& img, int seed) {
   img.Fill([seed](int x, int y, int c) { return PatternValue<T>(x, y, c, seed); });
+}
+
+// One remap per placement (rows ending their allocation, guarded rows) and
+// region of interest, on a 13 x 11 source with random positions inside, on
+// and across the box; check(src, box, maps, before, dst) judges each result.
+template <class T, class L, class Check>
+void RandomRemaps(int32_t mode, int seed, std::initializer_list<ImageRect> rois, Check check) {
+  using M = RemapMapOf<T>;
+  std::mt19937 rng{uint32_t(seed)};
+  for (Placement placement : {Placement::AtAllocationEnd, Placement::Guarded})
+    for (const ImageRect& roi : rois) {
+      SCOPED_TRACE(::testing::Message() << "roi " << roi.x << ", " << roi.y << ", " << roi.width
+                                        << ", " << roi.height);
+      TestImage<T, L> src(ImageShape{13, 11, placement});
+      FillPattern(src, seed);
+      const ImageBox box = RemapClip(src.size(), roi);
+      CoordinateMaps<M> maps(ImageShape{10, 6, placement});
+      FillMixedPositions(maps, box, src.size(), rng);
+      TestImage<T, L> dst(ImageShape{10, 6, placement, 1});
+      FillPattern(dst, seed + 1);
+      const TestImage<T, L> before(dst);
+      ASSERT_EQ(StatusOk, Remap(src, roi, maps, dst, mode));
+      check(src, box, maps, before, dst);
+    }
 }
 
 }  // namespace planar_test
