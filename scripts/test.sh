@@ -5,7 +5,12 @@
 # Usage: scripts/test.sh [preset...]   (default: release asan x86 clang)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# One compile job per core, but no more than the free memory holds: the
+# sanitizer builds of the larger template test files take up to 2 GB each.
 jobs=$(nproc)
+mem_jobs=$(awk '/MemAvailable/ { print int($2 / 2097152) }' /proc/meminfo)
+[ "$mem_jobs" -ge 1 ] || mem_jobs=1
+[ "$jobs" -le "$mem_jobs" ] || jobs=$mem_jobs
 presets=("$@")
 [ ${#presets[@]} -gt 0 ] || presets=(release asan x86 clang)
 for p in "${presets[@]}"; do
