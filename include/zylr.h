@@ -74,6 +74,10 @@ typedef struct Cuboid {
   int32_t x, y, z, width, height, depth;
 } Cuboid;
 
+typedef struct VolumePoint {
+  int32_t x, y, z;
+} VolumePoint;
+
 /* ---- Library frame --------------------------------------------------- */
 
 typedef struct LibraryVersion {
@@ -434,6 +438,30 @@ ZYLR_API Status zylrResize_32f_C1PV(const float* const pSrc[], VolumeSize srcSiz
                                     int32_t dstStep, Cuboid dstVoi, double xFactor,
                                     double yFactor, double zFactor, double xShift, double yShift,
                                     double zShift, int32_t interpolation, uint8_t* pBuffer);
+
+/* ---- Volume filter --------------------------------------------------- */
+
+/* 3D convolution of a 16s volume by int32 taps (x fastest, then y, then z,
+ * applied reversed in all three axes): destination voxel (x, y, z) receives
+ * the sum of K(i, j, k) * src(x + ax - i, y + ay - j, z + az - k), divided by
+ * divisor (any value but 0), rounded to nearest (ties to even) and saturated.
+ * pSrc[z] addresses the source voxel lined up with destination voxel
+ * (0, 0, z); the caller supplies every voxel the kernel reaches, also plane
+ * entries below 0 and past the last destination plane. Steps are in bytes
+ * (used as whole int16 elements, rounded down), the anchor any point.
+ * Kernels of exactly 3x3x3 or 5x5x5 taps accumulate in single precision in
+ * pBuffer (sized by zylrFilterGetBufSize under the same thread count, never
+ * null for them); other kernels sum exactly in 64 bits and accept a null
+ * pBuffer. Products of a sample and a tap wrap to 32 bits. */
+ZYLR_API Status zylrFilter_16s_C1PV(const int16_t* const pSrc[], int32_t srcStep,
+                                    int16_t* const pDst[], int32_t dstStep, VolumeSize dstSize,
+                                    const int32_t* pKernel, VolumeSize kernelSize,
+                                    VolumePoint anchor, int32_t divisor, uint8_t* pBuffer);
+
+/* Work-buffer bytes of zylrFilter_16s_C1PV under the configured thread count;
+ * nChannels must be 1. StatusBadSize when the size does not fit an int32. */
+ZYLR_API Status zylrFilterGetBufSize(VolumeSize dstSize, VolumeSize kernelSize,
+                                     int32_t nChannels, int32_t* pSize);
 
 #ifdef __cplusplus
 }
