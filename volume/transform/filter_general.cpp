@@ -22,33 +22,40 @@ int16_t Saturate16(int64_t v) {
   return int16_t(v > 32767 ? 32767 : (v < -32768 ? -32768 : v));
 }
 
-// floor(S / 2^s) and the s low bits, rounded half to even; defined for
-// negative sums (no right shift of a negative value).
-int64_t ShiftHalfEven(int64_t sum, int32_t s) {
-  const uint64_t mask = (uint64_t(1) << s) - 1;
-  const int64_t low = int64_t(uint64_t(sum) & mask);
-  const int64_t q = (sum - low) / (int64_t(1) << s);  // exact: sum - low is a multiple
-  const int64_t half = int64_t(1) << (s - 1);
-  return (low > half || (low == half && (q & 1) != 0)) ? q + 1 : q;
+// The int64 of the same bits, without an out-of-range conversion.
+int64_t ToSigned64(uint64_t u) {
+  return u < (uint64_t(1) << 63) ? int64_t(u) : int64_t(u - (uint64_t(1) << 63)) - INT64_MAX - 1;
 }
 
-// Q rounded half to even, written out so that the result does not depend on
-// the processor's rounding setting; saturated before any conversion.
+// floor(v / 2^s) without shifting a negative value and without a branch on
+// its sign: for v < 0 it is ~(~v >> s), ~v being non-negative.
+int64_t FloorShift(int64_t v, int32_t s) {
+  const uint64_t flip = 0 - (uint64_t(v) >> 63);
+  return ToSigned64(((uint64_t(v) ^ flip) >> s) ^ flip);
+}
+
+// S / 2^s rounded half to even: the floor q, plus one when the s low bits
+// exceed half, or equal it with q odd; both are low + (q & 1) > half.
+int64_t ShiftHalfEven(int64_t sum, int32_t s) {
+  const int64_t low = int64_t(uint64_t(sum) & ((uint64_t(1) << s) - 1));
+  const int64_t q = FloorShift(sum, s);
+  return q + int64_t(low + int64_t(uint64_t(q) & 1) > (int64_t(1) << (s - 1)));
+}
+
+// Q = S / divisor in double, saturated, then rounded half to even by halves
+// so that the result does not depend on the processor's rounding setting:
+// with a = |Q|, v = trunc(a + 0.5), less one when v - a is exactly 0.5 and v
+// is odd. For a <= 0.5 that is 0: a = 0.5 is a tie, and a + 0.5 cannot round
+// up to 1 below it, since a quotient of an int64 by an int32 is either 0.5 or
+// at least 2^-32 away from it. The SSE2 kernel does the same in pairs.
 int16_t DivideHalfEven(int64_t sum, double divisor) {
-  const double q = double(sum) / divisor;
-  if (q >= 32767.0) return 32767;
-  if (q <= -32768.0) return -32768;
-  if (q > 0.5) {
-    int32_t v = int32_t(q + 0.5);
-    if (double(v) - q == 0.5 && (v & 1) != 0) --v;
-    return int16_t(v);
-  }
-  if (q < -0.5) {
-    int32_t v = int32_t(q - 0.5);
-    if (double(v) - q == -0.5 && (v & 1) != 0) ++v;
-    return int16_t(v);
-  }
-  return 0;
+  double q = double(sum) / divisor;
+  q = q > 32767.0 ? 32767.0 : q;
+  q = q < -32768.0 ? -32768.0 : q;
+  const double a = q < 0.0 ? -q : q;
+  int32_t v = int32_t(a + 0.5);
+  v -= int32_t(double(v) - a == 0.5) & v & 1;
+  return int16_t(q < 0.0 ? -v : v);
 }
 
 }  // namespace
@@ -63,6 +70,21 @@ int16_t FilterScaleSum(int64_t sum, const FilterDivisor& rule) {
       return DivideHalfEven(sum, rule.divisor);
   }
   return 0;  // not reached: every kind is listed
+}
+
+void FilterScaleSums(const int64_t* sums, int32_t count, const FilterDivisor& rule,
+                     int16_t* dst) {
+  switch (rule.kind) {
+    case FilterRuleKind::None:
+      for (int32_t n = 0; n < count; ++n) dst[n] = Saturate16(sums[n]);
+      return;
+    case FilterRuleKind::Shift:
+      for (int32_t n = 0; n < count; ++n) dst[n] = Saturate16(ShiftHalfEven(sums[n], rule.shift));
+      return;
+    case FilterRuleKind::Divide:
+      for (int32_t n = 0; n < count; ++n) dst[n] = DivideHalfEven(sums[n], rule.divisor);
+      return;
+  }
 }
 
 bool FilterTapsNarrow(const int32_t* taps, int64_t count) {

@@ -44,6 +44,33 @@ static inline void AddProductPairs(__m128i a, __m128i b, int32_t t0, int32_t t1,
   AddWidened(_mm_madd_epi16(_mm_unpackhi_epi16(a, b), t), s.s45, s.s67);
 }
 
+// The divide rule of two sums, as the scalar kernel applies it, in packed
+// doubles without branches (the signs and ties of sums are unpredictable):
+// results in the two low int32 lanes.
+static inline __m128i LowLanes(__m128d mask) {
+  return _mm_shuffle_epi32(_mm_castpd_si128(mask), _MM_SHUFFLE(3, 1, 2, 0));
+}
+static inline __m128i DivideHalfEven2(int64_t s0, int64_t s1, __m128d divisor) {
+  __m128d q = _mm_div_pd(_mm_set_pd(double(s1), double(s0)), divisor);
+  q = _mm_max_pd(_mm_min_pd(q, _mm_set1_pd(32767.0)), _mm_set1_pd(-32768.0));
+  const __m128d a = _mm_andnot_pd(_mm_set1_pd(-0.0), q);
+  const __m128d half = _mm_set1_pd(0.5);
+  __m128i v = _mm_cvttpd_epi32(_mm_add_pd(a, half));
+  const __m128d tie = _mm_cmpeq_pd(_mm_sub_pd(_mm_cvtepi32_pd(v), a), half);
+  v = _mm_sub_epi32(v, _mm_and_si128(_mm_and_si128(LowLanes(tie), v), _mm_set1_epi32(1)));
+  const __m128i negative = LowLanes(_mm_cmplt_pd(q, _mm_setzero_pd()));
+  return _mm_sub_epi32(_mm_xor_si128(v, negative), negative);
+}
+
+static inline void DivideHalfEven8(const int64_t* sums, double divisor, int16_t* dst) {
+  const __m128d d = _mm_set1_pd(divisor);
+  const __m128i v03 = _mm_unpacklo_epi64(DivideHalfEven2(sums[0], sums[1], d),
+                                         DivideHalfEven2(sums[2], sums[3], d));
+  const __m128i v47 = _mm_unpacklo_epi64(DivideHalfEven2(sums[4], sums[5], d),
+                                         DivideHalfEven2(sums[6], sums[7], d));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_packs_epi32(v03, v47));
+}
+
 static inline __m128i Load8(const int16_t* p) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
 }
@@ -83,7 +110,11 @@ void GeneralRowSse2(const FilterRowWindow& window, const FilterTaps& taps,
     _mm_store_si128(reinterpret_cast<__m128i*>(sums + 2), s.s23);
     _mm_store_si128(reinterpret_cast<__m128i*>(sums + 4), s.s45);
     _mm_store_si128(reinterpret_cast<__m128i*>(sums + 6), s.s67);
-    for (int c = 0; c < 8; ++c) dst[x + c] = FilterScaleSum(sums[c], rule);
+    if (rule.kind == FilterRuleKind::Divide) {
+      DivideHalfEven8(sums, rule.divisor, dst + x);
+    } else {
+      FilterScaleSums(sums, 8, rule, dst + x);
+    }
   }
   FilterRowWindow rest = window;
   rest.offset += x;

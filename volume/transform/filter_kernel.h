@@ -56,6 +56,9 @@ FilterDivisor FilterDivisorOf(int32_t divisor);
 
 // S scaled by the rule, rounded to nearest (ties to even) and saturated to int16.
 int16_t FilterScaleSum(int64_t sum, const FilterDivisor& rule);
+// The same for count sums, the rule chosen once.
+void FilterScaleSums(const int64_t* sums, int32_t count, const FilterDivisor& rule,
+                     int16_t* dst);
 
 // ---- Row kernels ---------------------------------------------------------------
 

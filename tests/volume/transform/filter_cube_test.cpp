@@ -51,21 +51,31 @@ TEST(FilterCube, DeltaKernelsCopyAndProveTheReversal) {
   }
 }
 
-// One destination voxel of the cube path and of the general path on a
-// 3 x 3 x 4 kernel whose last plane of taps is 0: the same window sum.
+// On a uniform source every voxel of a block has the same window sum; 9
+// columns take the 8-column steps and the scalar kernels. Returns that voxel,
+// or -12345 if they differ.
+int16_t UniformVoxel(const std::vector<int16_t>& block) {
+  for (int16_t v : block)
+    if (v != block[0]) return -12345;
+  return block[0];
+}
+
+// The cube path and the general path on a 3 x 3 x 4 kernel whose last plane
+// of taps is 0: the same window sum.
 struct Pair {
   int16_t cube, general;
 };
 Pair CubeAndGeneral(const std::vector<int32_t>& cubeTaps, int16_t sample, int32_t divisor) {
-  const FilterShape cube{{1, 1, 1}, {3, 3, 3}, {1, 1, 1}};
-  const FilterShape general{{1, 1, 1}, {3, 3, 4}, {1, 1, 1}};
+  const FilterShape cube{{9, 1, 1}, {3, 3, 3}, {1, 1, 1}};
+  const FilterShape general{{9, 1, 1}, {3, 3, 4}, {1, 1, 1}};
   FilterSource cubeSrc(cube), generalSrc(general);
   cubeSrc.Fill(sample, 0);
   generalSrc.Fill(sample, 0);
   std::vector<int32_t> generalTaps = cubeTaps;
   generalTaps.resize(36, 0);
-  return Pair{filter_test::FilterThroughExport(cubeSrc, cube, cubeTaps, divisor)[0],
-              filter_test::FilterThroughExport(generalSrc, general, generalTaps, divisor)[0]};
+  return Pair{UniformVoxel(filter_test::FilterThroughExport(cubeSrc, cube, cubeTaps, divisor)),
+              UniformVoxel(
+                  filter_test::FilterThroughExport(generalSrc, general, generalTaps, divisor))};
 }
 
 TEST(FilterCube, SinglePrecisionDepartsFromTheExactSumWhereItMust) {
@@ -117,12 +127,12 @@ TEST(FilterCube, SmallSumsAndSaturation) {
   };
   for (const Case& c : cases) {
     const int32_t a = c.n / 2;
-    const FilterShape s{{1, 1, 1}, {c.n, c.n, c.n}, {a, a, a}};
+    const FilterShape s{{9, 1, 1}, {c.n, c.n, c.n}, {a, a, a}};
     FilterSource src(s);
     src.Fill(c.sample, 0);
     std::vector<int32_t> taps(size_t(c.n * c.n * c.n), c.centreTap == 0 ? 1 : 0);
     if (c.centreTap != 0) taps[taps.size() / 2] = c.centreTap;
-    EXPECT_EQ(c.want, filter_test::FilterThroughExport(src, s, taps, c.divisor)[0])
+    EXPECT_EQ(c.want, UniformVoxel(filter_test::FilterThroughExport(src, s, taps, c.divisor)))
         << "n " << c.n << " sample " << c.sample << " divisor " << c.divisor;
   }
 }
@@ -168,25 +178,30 @@ TEST(FilterCube, AnyTapsFollowTheSinglePrecisionSum) {
   }
 }
 
+// Every width around the 8- and 4-column steps; full-range data and small
+// data whose results are mostly in range.
 template <int N>
 void ExpectSse2MatchesScalar(uint32_t seed) {
-  for (int32_t width = 1; width <= 35; ++width) {
-    const FilterShape s{{width, 2, 2}, {N, N, N}, {N / 2, N / 2, N / 2}};
-    FilterSource src(s);
-    src.FillRandom(seed++, -32768, 32767);
-    const std::vector<int32_t> narrow = filter_test::RandomTaps(s.kernel, seed++, -32767, 32767);
-    const std::vector<int32_t> wide = filter_test::RandomTaps(s.kernel, seed++, INT_MIN, INT_MAX);
-    for (int32_t divisor : {1, 3, 50000}) {
-      const auto scalar = filter_test::CubeWith<N>(filter_test::kCubeScalar<N>, src, s, narrow, divisor);
-      EXPECT_EQ(scalar,
-                filter_test::CubeWith<N>(filter_test::kCubeSse2Narrow<N>, src, s, narrow, divisor))
-          << "width " << width;
-      EXPECT_EQ(scalar,
-                filter_test::CubeWith<N>(filter_test::kCubeSse2Wide<N>, src, s, narrow, divisor))
-          << "width " << width;
-      EXPECT_EQ(filter_test::CubeWith<N>(filter_test::kCubeScalar<N>, src, s, wide, divisor),
-                filter_test::CubeWith<N>(filter_test::kCubeSse2Wide<N>, src, s, wide, divisor))
-          << "width " << width;
+  for (int32_t range : {32767, 40}) {
+    for (int32_t width = 1; width <= 35; ++width) {
+      const FilterShape s{{width, 2, 2}, {N, N, N}, {N / 2, N / 2, N / 2}};
+      FilterSource src(s);
+      src.FillRandom(seed++, -range - 1, range);
+      const std::vector<int32_t> narrow = filter_test::RandomTaps(s.kernel, seed++, -range, range);
+      const std::vector<int32_t> wide = filter_test::RandomTaps(s.kernel, seed++, INT_MIN, INT_MAX);
+      for (int32_t divisor : {1, 3, -2, 50000}) {
+        const auto scalar =
+            filter_test::CubeWith<N>(filter_test::kCubeScalar<N>, src, s, narrow, divisor);
+        EXPECT_EQ(scalar,
+                  filter_test::CubeWith<N>(filter_test::kCubeSse2Narrow<N>, src, s, narrow, divisor))
+            << "width " << width << " divisor " << divisor;
+        EXPECT_EQ(scalar,
+                  filter_test::CubeWith<N>(filter_test::kCubeSse2Wide<N>, src, s, narrow, divisor))
+            << "width " << width << " divisor " << divisor;
+        EXPECT_EQ(filter_test::CubeWith<N>(filter_test::kCubeScalar<N>, src, s, wide, divisor),
+                  filter_test::CubeWith<N>(filter_test::kCubeSse2Wide<N>, src, s, wide, divisor))
+            << "width " << width << " divisor " << divisor;
+      }
     }
   }
 }

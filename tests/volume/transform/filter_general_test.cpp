@@ -47,15 +47,20 @@ TEST(FilterDivisor, PowersOfTwoShiftAndEveryOtherValueDividesAsAFloat) {
   }
 }
 
-// One voxel of a kw x 1 x 1 kernel: window column c holds samples[c], and the
-// reversal multiplies it by taps[kw - 1 - c].
+// The voxels of a 9 x 1 x 1 block (one 8-column step and one column for the
+// scalar kernel) under a 1 x 1 x kd kernel: source plane p holds samples[p]
+// everywhere and the reversal multiplies it by taps[kd - 1 - p], so every
+// voxel has the same window sum. Returns that voxel, or -12345 if they differ.
 int16_t OneVoxel(const std::vector<int16_t>& samples, const std::vector<int32_t>& taps,
                  int32_t divisor) {
-  const int32_t kw = int32_t(taps.size());
-  const FilterShape s{{1, 1, 1}, {kw, 1, 1}, {kw - 1, 0, 0}};
+  const int32_t kd = int32_t(taps.size());
+  const FilterShape s{{9, 1, 1}, {1, 1, kd}, {0, 0, kd - 1}};
   FilterSource src(s);
-  src.FillWith([&](int64_t c, int64_t, int64_t) { return samples[size_t(c)]; });
-  return filter_test::FilterThroughExport(src, s, taps, divisor)[0];
+  src.FillWith([&](int64_t, int64_t, int64_t p) { return samples[size_t(p)]; });
+  const std::vector<int16_t> got = filter_test::FilterThroughExport(src, s, taps, divisor);
+  for (int16_t v : got)
+    if (v != got[0]) return -12345;
+  return got[0];
 }
 
 TEST(FilterGeneral, DivisorRoundingAndSaturation) {
@@ -152,26 +157,35 @@ TEST(FilterGeneral, TapsAreNarrowInsideMinus32767To32767) {
 
 // Every width around the 8-column step, narrow and wide taps; kernel widths
 // 1 to 9 cover the odd last tap of a pair and a row of more than 8 taps.
+// Full-range data saturates most voxels, so small samples and taps, whose
+// quotients are mostly in range and often ties, run as well.
 TEST(FilterGeneral, Sse2RowKernelsMatchTheScalarKernel) {
+  struct Range {
+    int32_t sample, narrowTap;
+  };
   uint32_t seed = 100;
-  for (int32_t kw : {1, 2, 3, 8, 9}) {
-    for (int32_t width = 1; width <= 17; ++width) {
-      const FilterShape s{{width, 2, 2}, {kw, 2, 2}, {kw / 2, 1, 0}};
-      FilterSource src(s);
-      src.FillRandom(seed++, -32768, 32767);
-      const std::vector<int32_t> narrow = filter_test::RandomTaps(s.kernel, seed++, -32767, 32767);
-      const std::vector<int32_t> wide = filter_test::RandomTaps(s.kernel, seed++, INT_MIN, INT_MAX);
-      for (int32_t divisor : {1, 4, 27}) {
-        const auto scalarNarrow = filter_test::GeneralWith(&FilterGeneralRow, src, s, narrow, divisor);
-        EXPECT_EQ(scalarNarrow,
-                  filter_test::GeneralWith(&FilterGeneralRowSse2Narrow, src, s, narrow, divisor))
-            << "kw " << kw << " width " << width;
-        EXPECT_EQ(scalarNarrow,
-                  filter_test::GeneralWith(&FilterGeneralRowSse2Wide, src, s, narrow, divisor))
-            << "kw " << kw << " width " << width;
-        EXPECT_EQ(filter_test::GeneralWith(&FilterGeneralRow, src, s, wide, divisor),
-                  filter_test::GeneralWith(&FilterGeneralRowSse2Wide, src, s, wide, divisor))
-            << "kw " << kw << " width " << width;
+  for (Range r : {Range{32767, 32767}, Range{40, 40}}) {
+    for (int32_t kw : {1, 2, 3, 8, 9}) {
+      for (int32_t width = 1; width <= 17; ++width) {
+        const FilterShape s{{width, 2, 2}, {kw, 2, 2}, {kw / 2, 1, 0}};
+        FilterSource src(s);
+        src.FillRandom(seed++, -r.sample - 1, r.sample);
+        const std::vector<int32_t> narrow =
+            filter_test::RandomTaps(s.kernel, seed++, -r.narrowTap, r.narrowTap);
+        const std::vector<int32_t> wide =
+            filter_test::RandomTaps(s.kernel, seed++, INT_MIN, INT_MAX);
+        for (int32_t divisor : {1, 4, 27, -2, 6, -1, INT_MIN, 1 << 30}) {
+          const auto scalar = filter_test::GeneralWith(&FilterGeneralRow, src, s, narrow, divisor);
+          EXPECT_EQ(scalar,
+                    filter_test::GeneralWith(&FilterGeneralRowSse2Narrow, src, s, narrow, divisor))
+              << "kw " << kw << " width " << width << " divisor " << divisor;
+          EXPECT_EQ(scalar,
+                    filter_test::GeneralWith(&FilterGeneralRowSse2Wide, src, s, narrow, divisor))
+              << "kw " << kw << " width " << width << " divisor " << divisor;
+          EXPECT_EQ(filter_test::GeneralWith(&FilterGeneralRow, src, s, wide, divisor),
+                    filter_test::GeneralWith(&FilterGeneralRowSse2Wide, src, s, wide, divisor))
+              << "kw " << kw << " width " << width << " divisor " << divisor;
+        }
       }
     }
   }

@@ -46,14 +46,21 @@ inline int16_t ExactScale(int64_t sum, int32_t divisor) {
   return Saturate(std::nearbyint(double(sum) / double(float(divisor))));
 }
 
+// voxel(x, y, z) over the destination block, x fastest.
+template <class F>
+std::vector<int16_t> BlockOf(VolumeSize d, const F& voxel) {
+  std::vector<int16_t> out;
+  for (int32_t z = 0; z < d.depth; ++z)
+    for (int32_t y = 0; y < d.height; ++y)
+      for (int32_t x = 0; x < d.width; ++x) out.push_back(voxel(x, y, z));
+  return out;
+}
+
 inline std::vector<int16_t> ExactReference(const FilterSource& src, const FilterShape& s,
                                            const std::vector<int32_t>& taps, int32_t divisor) {
-  std::vector<int16_t> out;
-  for (int32_t z = 0; z < s.dst.depth; ++z)
-    for (int32_t y = 0; y < s.dst.height; ++y)
-      for (int32_t x = 0; x < s.dst.width; ++x)
-        out.push_back(ExactScale(ExactSum(src, s, taps, x, y, z), divisor));
-  return out;
+  return BlockOf(s.dst, [&](int32_t x, int32_t y, int32_t z) {
+    return ExactScale(ExactSum(src, s, taps, x, y, z), divisor);
+  });
 }
 
 // The single-precision arithmetic of the 3x3x3 and 5x5x5 kernels, per voxel:
@@ -82,12 +89,9 @@ inline int16_t SingleVoxel(const FilterSource& src, const FilterShape& s,
 
 inline std::vector<int16_t> SingleReference(const FilterSource& src, const FilterShape& s,
                                             const std::vector<int32_t>& taps, int32_t divisor) {
-  std::vector<int16_t> out;
-  for (int32_t z = 0; z < s.dst.depth; ++z)
-    for (int32_t y = 0; y < s.dst.height; ++y)
-      for (int32_t x = 0; x < s.dst.width; ++x)
-        out.push_back(SingleVoxel(src, s, taps, divisor, x, y, z));
-  return out;
+  return BlockOf(s.dst, [&](int32_t x, int32_t y, int32_t z) {
+    return SingleVoxel(src, s, taps, divisor, x, y, z);
+  });
 }
 
 }  // namespace filter_test
