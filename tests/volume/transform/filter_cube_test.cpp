@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -150,10 +151,51 @@ TEST(FilterCube, SmallTapsGiveTheExactSumOnEveryWidth) {
       FilterSource src(s);
       src.FillRandom(seed++, -32768, 32767);
       const std::vector<int32_t> taps = filter_test::RandomTaps(s.kernel, seed++, -tapMax, tapMax);
+      // The buffer one byte past a 64-byte boundary: the row starts 63 bytes in.
       for (int32_t divisor : {1, 8, 7, -3})
         EXPECT_EQ(filter_test::ExactReference(src, s, taps, divisor),
-                  filter_test::FilterThroughExport(src, s, taps, divisor))
+                  filter_test::FilterThroughExport(src, s, taps, divisor, 1))
             << "n " << n << " width " << width << " divisor " << divisor;
+    }
+  }
+}
+
+// Where the cube paths are exact: with the taps' magnitudes summing to at
+// most 511 every row sum and float sum stays below 2^24 for any samples; a
+// divisor whose magnitude is a power of two scales exactly, and one that is
+// odd and at most 127 keeps the float scaling error (below 2^-8 for results
+// in range) under its distance to a tie, 1 / (2 |divisor|).
+TEST(FilterCube, ExactForTapMagnitudesUpTo511AndSmallOddOrPowerOfTwoDivisors) {
+  uint32_t seed = 350;
+  for (int32_t n : {3, 5}) {
+    const FilterShape s{{21, 3, 2}, {n, n, n}, {n / 2, n / 2, n / 2}};
+    FilterSource src(s);
+    for (int trial = 0; trial < 4; ++trial) {
+      src.FillRandom(seed++, -32768, 32767);
+      // Random taps scaled down until their magnitudes sum to 511 at most,
+      // and a last tap that brings the sum to exactly 511.
+      std::vector<int32_t> taps = filter_test::RandomTaps(s.kernel, seed++, -60, 60);
+      int32_t total = 0;
+      for (int32_t& t : taps) {
+        t = total + std::abs(t) > 511 ? 0 : t;
+        total += std::abs(t);
+      }
+      taps.back() += taps.back() < 0 ? -(511 - total) : 511 - total;
+      for (int32_t divisor : {1, -1, 2, -64, 1 << 20, 127, -125, 7})
+        EXPECT_EQ(filter_test::ExactReference(src, s, taps, divisor),
+                  filter_test::FilterThroughExport(src, s, taps, divisor))
+            << "n " << n << " divisor " << divisor;
+    }
+    // All samples at an extreme, every tap of one sign.
+    std::vector<int32_t> taps(size_t(n * n * n), 0);
+    for (size_t i = 0; i < taps.size(); ++i) taps[i] = int32_t(511 / taps.size());
+    taps[0] += int32_t(511 % taps.size());
+    for (int16_t sample : {int16_t(-32768), int16_t(32767)}) {
+      src.Fill(sample, 0);
+      for (int32_t divisor : {1, 512, 127, -1024})
+        EXPECT_EQ(filter_test::ExactReference(src, s, taps, divisor),
+                  filter_test::FilterThroughExport(src, s, taps, divisor))
+            << "n " << n << " sample " << sample << " divisor " << divisor;
     }
   }
 }

@@ -128,6 +128,30 @@ TEST(FilterGeneral, RandomKernelsGiveTheExactSum) {
   }
 }
 
+// Where the general path is exact: taps in [-65535, 65536] keep every product
+// inside int32, and a divisor up to 2^24 in magnitude, or a power of two, is
+// used as it is; the quotient is then exactly rounded.
+TEST(FilterGeneral, ExactForTapsThatKeepProductsInsideInt32) {
+  const FilterShape s{{19, 3, 2}, {5, 4, 3}, {2, 1, 1}};
+  FilterSource src(s);
+  uint32_t seed = 60;
+  for (int trial = 0; trial < 3; ++trial) {
+    src.FillRandom(seed++, -32768, 32767);
+    std::vector<int32_t> taps = filter_test::RandomTaps(s.kernel, seed++, -65535, 65536);
+    taps[0] = 65536;
+    taps[1] = -65535;
+    for (int32_t divisor : {1, 3, -2, 1 << 30, 16777215, -16777216, 1000003})
+      EXPECT_EQ(filter_test::ExactReference(src, s, taps, divisor),
+                filter_test::FilterThroughExport(src, s, taps, divisor))
+          << "divisor " << divisor;
+  }
+  // Every sample -32768 under taps 65536: products of -2^31, not wrapped.
+  src.Fill(-32768, 0);
+  const std::vector<int32_t> taps(60, 65536);
+  EXPECT_EQ(std::vector<int16_t>(19 * 3 * 2, -30720),
+            filter_test::FilterThroughExport(src, s, taps, 1 << 22));
+}
+
 TEST(FilterGeneral, DeltaKernelsCopyAndShift) {
   const FilterShape copy{{9, 3, 2}, {1, 1, 1}, {0, 0, 0}};
   const FilterShape shift{{9, 3, 2}, {1, 1, 1}, {1, 0, 0}};

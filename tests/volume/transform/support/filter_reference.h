@@ -21,10 +21,6 @@ inline int32_t Tap(const std::vector<int32_t>& taps, VolumeSize k, int32_t i, in
   return taps[size_t((int64_t(kk) * k.height + j) * k.width + i)];
 }
 
-inline int16_t Saturate(double v) {
-  return int16_t(v >= 32767.0 ? 32767 : (v <= -32768.0 ? -32768 : v));
-}
-
 // The exact sum, a naive loop over the kernel in its own index order.
 inline int64_t ExactSum(const FilterSource& src, const FilterShape& s,
                         const std::vector<int32_t>& taps, int32_t x, int32_t y, int32_t z) {
@@ -39,11 +35,23 @@ inline int64_t ExactSum(const FilterSource& src, const FilterShape& s,
   return sum;
 }
 
-// Exact sum over the divisor, nearest with ties to even (the default rounding
-// of nearbyint), saturated. The divisor is first rounded to float: exact to
-// 2^24, so every power of two divides exactly.
+// n / d rounded to the nearest integer, ties to even, in integers.
+inline int64_t RoundedQuotient(int64_t n, int64_t d) {
+  const bool negative = (n < 0) != (d < 0);
+  const uint64_t un = n < 0 ? 0 - uint64_t(n) : uint64_t(n);
+  const uint64_t ud = d < 0 ? 0 - uint64_t(d) : uint64_t(d);
+  uint64_t q = un / ud;
+  const uint64_t r = un % ud;
+  if (2 * r > ud || (2 * r == ud && (q & 1) != 0)) ++q;
+  return negative ? -int64_t(q) : int64_t(q);
+}
+
+// Exact sum over the divisor, exactly rounded (ties to even) and saturated.
+// The divisor counts as rounded to float: exact up to 2^24 and for powers of
+// two, 16777217 divides as 16777216.
 inline int16_t ExactScale(int64_t sum, int32_t divisor) {
-  return Saturate(std::nearbyint(double(sum) / double(float(divisor))));
+  const int64_t q = RoundedQuotient(sum, int64_t(float(divisor)));
+  return int16_t(q > 32767 ? 32767 : (q < -32768 ? -32768 : q));
 }
 
 // voxel(x, y, z) over the destination block, x fastest.
