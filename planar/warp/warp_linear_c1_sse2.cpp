@@ -47,12 +47,14 @@ inline Taps4 LoadTaps(const T* const* at, int32_t srcStep) {
     // Each 32-bit lane holds one pixel's pair: the left tap low, the right high.
     __m128i top, bottom;
     if constexpr (std::is_same_v<T, uint8_t>) {
-      int16_t t[4], u[4];
+      // Two pixels' byte pairs per 32-bit word, joined in general registers.
+      uint32_t t[4], u[4];
       for (int k = 0; k < 4; ++k) {
-        t[k] = warp_sse2::LoadUnaligned<int16_t>(at[k]);
-        u[k] = warp_sse2::LoadUnaligned<int16_t>(planar::RowAt(at[k], srcStep, 1));
+        t[k] = warp_sse2::LoadUnaligned<uint16_t>(at[k]);
+        u[k] = warp_sse2::LoadUnaligned<uint16_t>(planar::RowAt(at[k], srcStep, 1));
       }
-      const __m128i bytes = _mm_setr_epi16(t[0], t[1], t[2], t[3], u[0], u[1], u[2], u[3]);
+      const __m128i bytes = _mm_setr_epi32(int32_t(t[0] | t[1] << 16), int32_t(t[2] | t[3] << 16),
+                                           int32_t(u[0] | u[1] << 16), int32_t(u[2] | u[3] << 16));
       // bytes holds the pairs as 16-bit words; widen each byte to 16 bits.
       top = _mm_unpacklo_epi8(bytes, _mm_setzero_si128());
       bottom = _mm_unpackhi_epi8(bytes, _mm_setzero_si128());
@@ -116,19 +118,22 @@ void WarpLinearC1Sse2(const void* src, void* dst, int32_t srcStep, int32_t dstSt
   const auto d = warp::Planes<T, L>::From(dst);
   const PairBounds bounds(xMax, yMax);
   const __m128d step = _mm_set_pd(back->b10, back->b00);
+  const warp::InteriorFinder interior(*back, xMax, yMax);
   warp::WalkRows(
       yFirst, yLast, spans, *back, [&](int64_t row, int64_t n, int32_t xStart, double x, double y) {
         __m128d v = _mm_set_pd(y, x);
         T* out = d.at(0, dstStep, row, xStart);
+        const warp::SpanRange inside = interior.Find(x, y, n);
         int64_t k = 0;
         for (; k + 4 <= n; k += 4) {
           PairTaps taps[4];
           const T* at[4];
+          const bool plain = k >= inside.first && k + 3 <= inside.last;
           for (int q = 0; q < 4; ++q) {
             if constexpr (warp::kLinearRuleE<T, L>)
-              taps[q] = warp_sse2::TapsE(v, bounds);
+              taps[q] = plain ? warp_sse2::InteriorTapsE(v) : warp_sse2::TapsE(v, bounds);
             else
-              taps[q] = warp_sse2::TapsT(v, bounds);
+              taps[q] = plain ? warp_sse2::InteriorTapsT(v) : warp_sse2::TapsT(v, bounds);
             at[q] = s.at(0, srcStep, taps[q].j, taps[q].i);
             v = _mm_add_pd(v, step);
           }

@@ -170,11 +170,14 @@ void WarpLinearPixelsSse2(const void* src, void* dst, int32_t srcStep, int32_t d
   const auto d = warp::Planes<T, L>::From(dst);
   const PairBounds bounds(xMax, yMax);
   const __m128d step = _mm_set_pd(back->b10, back->b00);
+  const warp::InteriorFinder interior(*back, xMax, yMax);
   warp::WalkRows(
       yFirst, yLast, spans, *back, [&](int64_t row, int64_t n, int32_t xStart, double x, double y) {
         __m128d v = _mm_set_pd(y, x);
+        const warp::SpanRange inside = interior.Find(x, y, n);
         for (int64_t k = 0; k < n; ++k) {
-          const PairTaps t = warp_sse2::TapsT(v, bounds);
+          const bool plain = k >= inside.first && k <= inside.last;
+          const PairTaps t = plain ? warp_sse2::InteriorTapsT(v) : warp_sse2::TapsT(v, bounds);
           const T* top[L::kPlanes];
           const T* bottom[L::kPlanes];
           T* out[L::kPlanes];

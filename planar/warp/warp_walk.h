@@ -6,6 +6,7 @@
 
 #include <emmintrin.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -128,6 +129,70 @@ inline TapE BilinearTapE(double v, int32_t vMax) {
   if (i < vMax) return {i, static_cast<float>(held) - static_cast<float>(i)};
   return {vMax - 1, 1.0f};
 }
+
+// Pixels k = first..last of a span (positions p0 + k d, accumulated) whose
+// positions lie within (-0.5, last column) and (-0.5, last row) by 1/64 of a
+// pixel: there both bilinear tap rules are plain truncation and nothing is
+// held. The linear formula stands in for the accumulated positions: for spans
+// up to 2^20 pixels and positions below 2^24 the two differ by under 2^-9;
+// the ends are kept two to three pixels further in for the rounding of the
+// formula. Spans under 8 pixels, longer or farther ones get no interior.
+struct SpanRange {
+  int64_t first, last;  // empty when last < first
+};
+
+class InteriorFinder {
+ public:
+  InteriorFinder(const BackMatrix2x3& m, int32_t xMax, int32_t yMax)
+      : x_{m.b00, Reciprocal(m.b00), -0.5 + kMargin, xMax - kMargin},
+        y_{m.b10, Reciprocal(m.b10), -0.5 + kMargin, yMax - kMargin} {}
+
+  SpanRange Find(double x, double y, int64_t n) const {
+    if (n < 8 || n > (int64_t(1) << 20)) return {1, 0};
+    const double xEnd = x + x_.d * double(n - 1), yEnd = y + y_.d * double(n - 1);
+    const bool near = std::fabs(x) < kFar && std::fabs(y) < kFar && std::fabs(xEnd) < kFar &&
+                      std::fabs(yEnd) < kFar;  // false for NaN too
+    if (!near) return {1, 0};
+    SpanRange r{0, n - 1};
+    Narrow(x_, x, n, &r);
+    Narrow(y_, y, n, &r);
+    return r;
+  }
+
+ private:
+  static constexpr double kMargin = 1.0 / 64;
+  static constexpr double kFar = 16777216.0;  // 2^24
+
+  struct Axis {
+    double d, reciprocal, lo, hi;
+  };
+
+  // 0 where the step is 0, or so small that positions stay put along a span.
+  static double Reciprocal(double d) {
+    const double r = 1.0 / d;
+    return std::isfinite(r) ? r : 0.0;
+  }
+
+  // Inside for a < k < b; the truncations below round toward the span's middle.
+  static void Narrow(const Axis& axis, double v0, int64_t n, SpanRange* r) {
+    if (axis.reciprocal == 0.0) {
+      if (!(v0 > axis.lo && v0 < axis.hi)) *r = {1, 0};
+      return;
+    }
+    double a = (axis.lo - v0) * axis.reciprocal, b = (axis.hi - v0) * axis.reciprocal;
+    if (axis.reciprocal < 0) {
+      const double t = a;
+      a = b;
+      b = t;
+    }
+    const int64_t first = a < 0.0 ? 0 : a >= double(n) ? n : static_cast<int64_t>(a) + 3;
+    const int64_t last = b >= double(n) ? n - 1 : b < 0.0 ? -1 : static_cast<int64_t>(b) - 3;
+    if (first > r->first) r->first = first;
+    if (last < r->last) r->last = last;
+  }
+
+  Axis x_, y_;
+};
 
 // ---- Stores ----------------------------------------------------------------
 // Integer results are saturated to the sample range; for positions inside the
