@@ -114,4 +114,33 @@ TEST(WideImage, PositionsPastTheLastColumnAreOutsideEvenWhenTheBoundIsNoFloat) {
   }
 }
 
+// The same for the bilinear kernels on two rows: the row interpolators (8u)
+// and the per-pixel kernels (16s), whose float position tests share the rule.
+template <class T>
+void CheckWideBilinear() {
+  const int width = (1 << 24) + 4;
+  TestImage<T, C1> src(ImageShape{width, 2, Placement::AtAllocationEnd, 0});
+  for (int y = 0; y < 2; ++y)
+    for (int x = width - 8; x < width; ++x) src.at(x, y, 0) = T(x % 100 + 10 * y);
+  CoordinateMaps<float> maps(5, 1);
+  maps.Set(0, 0, float(width), 1);      // past the last column
+  maps.Set(1, 0, float(width - 2), 1);  // the largest float inside
+  maps.Set(2, 0, float(width), 0.5f);
+  maps.Set(3, 0, float(width - 4), 0);
+  maps.Set(4, 0, float(width - 2), 0.5f);
+  TestImage<T, C1> dst(5, 1);
+  dst.Fill([](int, int, int) { return T(77); });
+  ASSERT_EQ(StatusOk, Remap(src, {0, 0, width, 2}, maps, dst, InterLinear));
+  EXPECT_EQ(T(77), dst.at(0, 0, 0));
+  EXPECT_EQ(T((width - 2) % 100 + 10), dst.at(1, 0, 0));
+  EXPECT_EQ(T(77), dst.at(2, 0, 0));
+  EXPECT_EQ(T((width - 4) % 100), dst.at(3, 0, 0));
+  EXPECT_EQ(T((width - 2) % 100 + 5), dst.at(4, 0, 0));
+}
+
+TEST(WideImage, BilinearPositionsPastTheLastColumnAreOutside) {
+  CheckWideBilinear<uint8_t>();
+  CheckWideBilinear<int16_t>();
+}
+
 }  // namespace
