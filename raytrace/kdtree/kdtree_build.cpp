@@ -8,11 +8,12 @@
 
 namespace {
 
-// The floor is tested on memLimitMB * 2^19 in unsigned 32-bit arithmetic, which
-// for 0..4095 MiB is exactly memLimitMB < 32.
-bool BelowSAHMemoryFloor(int32_t memLimitMB) {
-  return static_cast<uint32_t>(memLimitMB) * 0x80000u < 0x1000000u;
-}
+// A negative limit is refused like one below the 32 MiB floor; read as
+// unsigned it would pass as a limit of gigabytes.
+bool BelowSAHMemoryFloor(int32_t memLimitMB) { return memLimitMB < 32; }
+
+// Formed in 64-bit so that 4096 MiB and above do not wrap.
+int64_t SAHLimitBytes(int32_t memLimitMB) { return int64_t{memLimitMB} << 20; }
 
 }  // namespace
 
@@ -50,9 +51,9 @@ extern "C" ZYLR_API Status zylrKDTreeBuildAlloc(KDNode** ppTree, const float* ve
     if (params->alpha < 0.0f) return StatusBadBuildParameter;
     if (params->alpha > 1.0f) return StatusBadBuildParameter;
     if (BelowSAHMemoryFloor(params->memLimitMB)) return StatusNoMemory;
-    const uint32_t limitBytes = static_cast<uint32_t>(params->memLimitMB) << 20;
     return ownKDTBldPSAH_ML(vertices, triangles, nVert, nTri, ppTree, pTreeSize, params->alpha,
-                            params->maxDepth, limitBytes, params->clipBox);
+                            params->maxDepth, SAHLimitBytes(params->memLimitMB),
+                            params->clipBox);
   }
   return StatusBadAlgorithm;
 }

@@ -82,7 +82,7 @@ struct SAHPool {
 constexpr int kScratchArrays = 12;  // four per axis: minima, maxima, in-plane, sort temporary
 
 struct SAHBuildContext {
-  uint32_t limit;  // the caller's limit in bytes
+  int64_t limit;   // the caller's limit in bytes
   int64_t budget;  // bytes still available for chunks; fixed charges are refused up front
   const float* vertices;
   int32_t nVert;
@@ -236,7 +236,7 @@ Status ownOptimizationPSAH(SAHBuildContext* ctx, KDBuildNode* root, float alpha,
 // The whole build; writes *ppTree and *pTreeSize only on StatusOk.
 Status ownKDTBldPSAH_ML(const float* vertices, const int32_t* triangles, int32_t nVert,
                         int32_t nTri, KDNode** ppTree, int32_t* pTreeSize, float alpha,
-                        uint32_t maxDepth, uint32_t limitBytes, const BoundBox* clipBox);
+                        uint32_t maxDepth, int64_t limitBytes, const BoundBox* clipBox);
 
 // ---- Memory a build asks for ------------------------------------------------
 

@@ -129,7 +129,7 @@ Status Build(SAHBuildContext* ctx, KDNode** ppTree, int32_t* pTreeSize, float al
 
 Status ownKDTBldPSAH_ML(const float* vertices, const int32_t* triangles, int32_t nVert,
                         int32_t nTri, KDNode** ppTree, int32_t* pTreeSize, float alpha,
-                        uint32_t maxDepth, uint32_t limitBytes, const BoundBox* clipBox) {
+                        uint32_t maxDepth, int64_t limitBytes, const BoundBox* clipBox) {
   if (!VertexNumbersInRange(triangles, nTri, nVert)) return StatusBadSize;
   // Need test, and the fixed charges (which count 48 bytes per vertex where
   // the need counts 12): both in 64-bit, refused before anything is allocated.

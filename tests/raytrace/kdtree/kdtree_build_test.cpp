@@ -145,6 +145,10 @@ TEST_F(KDTreeBuild, CheckOrder) {
        StatusNoMemory},
       {"SAH limit 0", false, false, false, false, false, 3, 1, SAH(20, 0.5f, 0),
        StatusNoMemory},
+      {"SAH limit -1", false, false, false, false, false, 3, 1, SAH(20, 0.5f, -1),
+       StatusNoMemory},
+      {"SAH limit INT32_MIN", false, false, false, false, false, 3, 1,
+       SAH(20, 0.5f, INT32_MIN), StatusNoMemory},
       {"SAH limit 32", false, false, false, false, false, 3, 1, SAH(20, 0.5f, 32), kSAHPastEntry},
       {"SAH alpha -0", false, false, false, false, false, 3, 1, SAH(50, -0.0f, 32), kSAHPastEntry},
       {"SAH alpha 1", false, false, false, false, false, 3, 1, SAH(0, 1.0f, 32), kSAHPastEntry},
@@ -172,6 +176,27 @@ TEST_F(KDTreeBuild, CheckOrder) {
       EXPECT_EQ(kUnsetSize, size);
       EXPECT_EQ(0, core_double::LiveBlocks());
     }
+  }
+}
+
+// Limits of 4096 MiB and above are whole limits, not their value modulo 4 GiB:
+// 4096 would be 0 bytes, 4127 would be 31 MiB, and both would be refused.
+TEST_F(KDTreeBuild, LimitsOfFourGiBAndAboveDoNotWrap) {
+  KDNode* small = nullptr;
+  int32_t smallSize = 0;
+  const KDBuildParams base = SAH(20, 0.5f, 128);
+  ASSERT_EQ(StatusOk, zylrKDTreeBuildAlloc(&small, vertices_, triangles_, 3, 1, &smallSize, &base));
+  const std::vector<int32_t> expected = Words(small, smallSize);
+  zylrKDTreeFree(small);
+  for (int32_t mb : {4095, 4096, 4127, 4128, 65536, INT32_MAX}) {
+    SCOPED_TRACE(mb);
+    core_double::Reset();
+    KDNode* tree = kUnsetTree;
+    int32_t size = kUnsetSize;
+    const KDBuildParams p = SAH(20, 0.5f, mb);
+    ASSERT_EQ(StatusOk, zylrKDTreeBuildAlloc(&tree, vertices_, triangles_, 3, 1, &size, &p));
+    EXPECT_EQ(expected, Words(tree, size));
+    zylrKDTreeFree(tree);
   }
 }
 
