@@ -175,6 +175,14 @@ constexpr float kFlatExtent = 1e-5f;            // 0x3727C5AC: extents not above
 // every value keeps its bits. tmp holds n floats.
 void ownRadixSortAccend_32f_j4(float* values, float* tmp, uint32_t n);
 
+// The radix sort's result for any n floats (tmp holds n), by a sort that suits
+// the length.
+void SAHSortByKey(float* values, float* tmp, int32_t n);
+
+// The result of zylsSortAscend_32f_I for any n floats (tmp holds n): the key
+// sort where no value is -0.0 or NaN, else the quicksort itself.
+void SAHSortLikeQuicksort(float* values, float* tmp, int32_t n);
+
 // Sweeps over sorted minima and maxima of n patches and sorted in-plane
 // positions of m patches, in the box interval [a, b] with other extents p, q.
 // Real is double on the calling thread's path, float in the thread bodies.

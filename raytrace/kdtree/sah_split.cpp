@@ -4,7 +4,6 @@
 #include <omp.h>
 
 #include <cstdint>
-#include <cstring>
 #include <limits>
 
 #include "frame/signal.h"
@@ -156,13 +155,13 @@ void Sweep(const float* mins, const float* maxs, const float* pl, int32_t n, int
   }
 }
 
-// Sorts the minima or maxima of one axis.
+// Sorts the minima or maxima of one axis: the result of the quicksort up to
+// 320 values and of the radix sort beyond, from the faster sorts.
 void SortExtents(float* values, float* tmp, int32_t n) {
-  if (n <= 0) return;
   if (static_cast<uint32_t>(n) <= kRadixSortAbove) {
-    zylsSortAscend_32f_I(values, n);
+    SAHSortLikeQuicksort(values, tmp, n);
   } else {
-    ownRadixSortAccend_32f_j4(values, tmp, static_cast<uint32_t>(n));
+    SAHSortByKey(values, tmp, n);
   }
 }
 
@@ -231,7 +230,7 @@ void SAHSearchAxis(const SAHBuildContext& ctx, const SAHPatch* patches, int32_t 
   }
   SortExtents(mins, arrays[3], n);
   SortExtents(maxs, arrays[3], n);
-  if (m > 0) zylsSortAscend_32f_I(pl, m);
+  SAHSortLikeQuicksort(pl, arrays[3], m);
 
   const float a = box[axis], b = box[axis + 3];
   const int u = axis == 0 ? 1 : 0;
@@ -311,35 +310,5 @@ void localFindBestSplitSortSearch_MT(SAHSplitCandidate* result, const float box[
     *result = chosen;
   } else {
     result->axis = -1;
-  }
-}
-
-void ownRadixSortAccend_32f_j4(float* values, float* tmp, uint32_t n) {
-  uint32_t* key = reinterpret_cast<uint32_t*>(values);
-  uint32_t* other = reinterpret_cast<uint32_t*>(tmp);
-  uint32_t hist[3][2048];
-  std::memset(hist, 0, sizeof hist);
-  for (uint32_t i = 0; i < n; ++i) {
-    const uint32_t bits = key[i];
-    const uint32_t k = bits ^ ((bits & 0x80000000u) ? 0xFFFFFFFFu : 0x80000000u);
-    key[i] = k;
-    ++hist[0][k & 0x7FF];
-    ++hist[1][(k >> 11) & 0x7FF];
-    ++hist[2][k >> 22];
-  }
-  for (auto& h : hist) {
-    uint32_t sum = 0;
-    for (uint32_t& c : h) {
-      const uint32_t here = c;
-      c = sum;
-      sum += here;
-    }
-  }
-  for (uint32_t i = 0; i < n; ++i) other[hist[0][key[i] & 0x7FF]++] = key[i];
-  for (uint32_t i = 0; i < n; ++i) key[hist[1][(other[i] >> 11) & 0x7FF]++] = other[i];
-  for (uint32_t i = 0; i < n; ++i) other[hist[2][key[i] >> 22]++] = key[i];
-  for (uint32_t i = 0; i < n; ++i) {
-    const uint32_t k = other[i];
-    key[i] = k ^ ((k & 0x80000000u) ? 0x80000000u : 0xFFFFFFFFu);
   }
 }

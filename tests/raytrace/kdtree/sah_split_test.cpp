@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "frame/signal.h"
 #include "raytrace/kdtree/sah_build.h"
 #include "tests/raytrace/support/bits.h"
 #include "tests/raytrace/support/sah_context.h"
@@ -49,6 +50,37 @@ TEST(RadixSort, NaNsAndInfinitiesFinish) {
   EXPECT_EQ(1.0f, v[3]);
   EXPECT_EQ(INFINITY, v[4]);
   EXPECT_TRUE(std::isnan(v[5]));
+}
+
+// The split search sorts with faster methods that must leave exactly the bits
+// the documented sorts leave: the radix sort's order for every list, the
+// quicksort's for every list (its order of -0.0 beside +0.0 and of NaNs
+// included). Lengths cross the switches between the methods.
+TEST(SplitSearchSorts, LeaveTheBitsOfTheDocumentedSorts) {
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<float> u(-8.0f, 8.0f);
+  const float specials[] = {0.0f, -0.0f, NAN, -NAN, INFINITY, -INFINITY, 1e-40f, -1e-40f};
+  for (int32_t n : {0, 1, 2, 3, 23, 24, 25, 77, 320, 321, 1024, 1025, 3000}) {
+    for (int kind = 0; kind < 4; ++kind) {
+      SCOPED_TRACE(testing::Message() << "n " << n << " kind " << kind);
+      std::vector<float> v(static_cast<size_t>(n));
+      for (float& x : v) {
+        x = u(rng);
+        if (kind >= 1 && rng() % 3 == 0) x = std::round(x);             // ties
+        if (kind >= 2 && rng() % 5 == 0) x = specials[rng() % 2];        // +-0
+        if (kind == 3 && rng() % 9 == 0) x = specials[rng() % 8];        // NaN, inf, denormals
+      }
+      std::vector<float> radix = v, byKey = v, quick = v, likeQuick = v, tmp(v.size() + 1);
+      ownRadixSortAccend_32f_j4(radix.data(), tmp.data(), static_cast<uint32_t>(n));
+      SAHSortByKey(byKey.data(), tmp.data(), n);
+      if (n > 0) zylsSortAscend_32f_I(quick.data(), n);
+      SAHSortLikeQuicksort(likeQuick.data(), tmp.data(), n);
+      for (int32_t i = 0; i < n; ++i) {
+        ASSERT_EQ(Bits(radix[i]), Bits(byKey[i])) << i;
+        ASSERT_EQ(Bits(quick[i]), Bits(likeQuick[i])) << i;
+      }
+    }
+  }
 }
 
 struct SweepOut {
