@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "zylr.h"
 
@@ -81,6 +82,44 @@ struct SAHPool {
 
 constexpr int kScratchArrays = 12;  // four per axis: minima, maxima, in-plane, sort temporary
 
+// A patch's extent on one axis as a key whose unsigned order is the radix
+// sort's order of the float bits (-0.0 before +0.0), with the patch's
+// position in its node's array.
+struct SAHEvent {
+  uint32_t key;
+  int32_t patch;
+};
+
+inline uint32_t SAHKeyOf(float v) {
+  uint32_t b;
+  std::memcpy(&b, &v, 4);
+  return b ^ ((b & 0x80000000u) ? 0xFFFFFFFFu : 0x80000000u);
+}
+inline float SAHValueOf(uint32_t key) {
+  const uint32_t b = key ^ ((key & 0x80000000u) ? 0x80000000u : 0xFFFFFFFFu);
+  float v;
+  std::memcpy(&v, &b, 4);
+  return v;
+}
+
+// Sorted extents kept from parent to child, so that a node's lists come from
+// its parent's without sorting again. A stack like the patch pool: the node
+// being processed has its block at the start, pushed first children above.
+struct SAHEventPool {
+  SAHEvent* base;
+  int64_t capacity;  // events
+  int64_t cursor;    // events in use
+};
+
+// A node's block in the event pool: per axis a, from offset + 2 * count * a,
+// the sorted minima and then the sorted maxima of the count - flat[a] patches
+// with distinct ends on a, then the sorted positions of the flat[a] patches
+// lying in a plane perpendicular to a.
+struct SAHEventBlock {
+  int64_t offset;  // -1: none, the node's lists are gathered and sorted
+  int32_t flat[3];
+};
+
 struct SAHBuildContext {
   int64_t limit;   // the caller's limit in bytes
   int64_t budget;  // bytes still available for chunks; fixed charges are refused up front
@@ -95,6 +134,7 @@ struct SAHBuildContext {
   SAHChunkList listChunks;  // leaf triangle lists, 4 bytes per triangle
   SAHChunkList refChunks;   // vertex-reference arrays, 4 bytes per vertex
   uint32_t freeRefs[kMaxPatchVertices + 1];  // free arrays per vertex count, linked through word 0
+  SAHEventPool events;      // not charged to the budget; empty when the build sorts throughout
 };
 
 // Empty list heads: no slot, no tail.
@@ -197,9 +237,11 @@ void localLeftRightSearch_NS(const float* mins, const float* maxs, int32_t n, fl
 
 // Best candidate of one axis for the node's patches; the four arrays hold
 // n floats each (minima, maxima, in-plane positions, sort temporary).
+// With a node's event block the lists are copied from it instead.
 template <class Real>
 void SAHSearchAxis(const SAHBuildContext& ctx, const SAHPatch* patches, int32_t n,
-                   const float box[6], int axis, float* const arrays[4], SAHSplitCandidate* out);
+                   const float box[6], int axis, float* const arrays[4], SAHSplitCandidate* out,
+                   const SAHEventBlock* events = nullptr);
 
 // Axis choice and acceptance shared by both paths: the later axis wins ties;
 // the split stands when n * (leafCost - cost) exceeds the threshold.
@@ -216,7 +258,30 @@ int SAHSearchedAxes(const float box[6], int axes[3]);
 // `result` holds leafCost on entry and the chosen split (axis -1: none) on return.
 void localFindBestSplitSortSearch_MT(SAHSplitCandidate* result, const float box[6],
                                      const SAHPatch* patches, int32_t n,
-                                     const SAHBuildContext& ctx, float k);
+                                     const SAHBuildContext& ctx, float k,
+                                     const SAHEventBlock* events = nullptr);
+
+// ---- Sorted extents from parent to child ----------------------------------------
+
+// Lo and hi of a patch on an axis: its smallest and largest vertex there.
+void SAHPatchExtent(const SAHBuildContext& ctx, const SAHPatch& p, int axis, float* lo, float* hi);
+
+// The root's block at the start of the pool. False, with no block, when the
+// pool cannot hold it: then the build gathers and sorts.
+bool SAHRootEvents(SAHBuildContext* ctx, const SAHPatch* patches, int32_t count,
+                   SAHEventBlock* block);
+
+// The children's blocks at `at` (first child) and after it, from the parent's
+// block (of `count` patches) and the distribution's route (per parent patch:
+// 0 first child, 1 second, 2 cut into both); only cut parts are gathered and
+// sorted. False, with neither block, when the pool is too small.
+bool SAHChildEvents(SAHBuildContext* ctx, const SAHEventBlock& parent, int32_t count,
+                    const int32_t* route, const SAHPatch* first, int32_t nFirst,
+                    const SAHPatch* second, int32_t nSecond, int64_t at, SAHEventBlock* left,
+                    SAHEventBlock* right);
+
+// Events a block of `count` patches takes.
+inline int64_t SAHEventBlockSize(int32_t count) { return int64_t{6} * count; }
 
 // ---- Subdivision ---------------------------------------------------------------
 

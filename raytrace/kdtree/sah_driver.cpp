@@ -52,6 +52,28 @@ void ReleasePool(SAHPool* pool) {
   pool->base = nullptr;
 }
 
+// Room for the root's sorted extents and a stack of children's below 2 GiB;
+// a build that needs more sorts the lists of the nodes that do not fit.
+constexpr int64_t kEventsPerTriangle = 16;
+
+Status AllocateEvents(SAHEventPool* pool, int32_t nTri) {
+  int64_t capacity = kEventsPerTriangle * nTri;
+  const int64_t most = INT32_MAX / static_cast<int64_t>(sizeof(SAHEvent));
+  if (capacity > most) capacity = most;
+  if (capacity == 0) return StatusOk;
+  pool->base = reinterpret_cast<SAHEvent*>(zylsMalloc_64s(static_cast<int32_t>(capacity)));
+  if (!pool->base) return StatusNoMemory;
+  pool->capacity = capacity;
+  pool->cursor = 0;
+  return StatusOk;
+}
+
+void ReleaseEvents(SAHEventPool* pool) {
+  zylsFree(pool->base);
+  pool->base = nullptr;
+  pool->capacity = 0;
+}
+
 void ReleaseScratch(SAHBuildContext* ctx) {
   for (float*& a : ctx->scratch) {
     zylsFree(a);
@@ -67,6 +89,7 @@ void ReleaseAll(SAHBuildContext* ctx) {
   SAHReleaseChunks(&ctx->nodeChunks);
   ReleasePool(&ctx->patchPool);
   ReleasePool(&ctx->vertexPool);
+  ReleaseEvents(&ctx->events);
   ReleaseScratch(ctx);
 }
 
@@ -86,6 +109,8 @@ Status Build(SAHBuildContext* ctx, KDNode** ppTree, int32_t* pTreeSize, float al
   s = AllocatePool(&ctx->vertexPool, SAHVertexPoolBytes(ctx->nVert));
   if (s != StatusOk) return s;
   ctx->budget -= ctx->vertexPool.end;
+  s = AllocateEvents(&ctx->events, nTri);
+  if (s != StatusOk) return s;
 
   // Patches and the scene box.
   float box[6];
@@ -121,6 +146,7 @@ Status Build(SAHBuildContext* ctx, KDNode** ppTree, int32_t* pTreeSize, float al
   SAHReleaseChunks(&ctx->refChunks);
   ReleasePool(&ctx->patchPool);
   ReleasePool(&ctx->vertexPool);
+  ReleaseEvents(&ctx->events);
   ReleaseScratch(ctx);
   return ownCompactTreeRepresentation(root, ctx->nodeChunks, ctx->listChunks, ppTree, pTreeSize);
 }

@@ -209,28 +209,66 @@ template void localLeftRightSearch_NS<double>(const float*, const float*, int32_
 template void localLeftRightSearch_NS<float>(const float*, const float*, int32_t, float, float,
                                              float, float, double*, float*, int32_t*, int32_t*);
 
+namespace {
+
+// Values of a sorted key list; false when the list holds a NaN or both -0.0
+// and +0.0, the lists whose order out of the quicksort depends on the input
+// order.
+bool CopyValues(const SAHEvent* e, int32_t n, float* out) {
+  constexpr uint32_t kNegZero = 0x7FFFFFFFu, kPosZero = 0x80000000u;
+  bool negZero = false, posZero = false;
+  for (int32_t i = 0; i < n; ++i) {
+    const uint32_t k = e[i].key;
+    negZero |= k == kNegZero;
+    posZero |= k == kPosZero;
+    out[i] = SAHValueOf(k);
+  }
+  const bool nan = n > 0 && (e[0].key < 0x007FFFFFu || e[n - 1].key > 0xFF800000u);
+  return !nan && !(negZero && posZero);
+}
+
+// The sorted lists of one axis from a node's event block: the radix sort's
+// order is the key order, and the quicksort's too except for the lists that
+// CopyValues refuses, which are then gathered and sorted again.
+bool CopyLists(const SAHBuildContext& ctx, const SAHEventBlock& b, int32_t count, int axis,
+               float* mins, float* maxs, float* pl, int32_t* n, int32_t* m) {
+  const SAHEvent* e = ctx.events.base + b.offset + int64_t{2} * count * axis;
+  *m = b.flat[axis];
+  *n = count - *m;
+  const bool quicksorted = static_cast<uint32_t>(*n) <= kRadixSortAbove;
+  const bool minsOk = CopyValues(e, *n, mins) || !quicksorted;
+  const bool maxsOk = CopyValues(e + *n, *n, maxs) || !quicksorted;
+  const bool plOk = CopyValues(e + 2 * *n, *m, pl);
+  return minsOk && maxsOk && plOk;
+}
+
+}  // namespace
+
 template <class Real>
 void SAHSearchAxis(const SAHBuildContext& ctx, const SAHPatch* patches, int32_t count,
-                   const float box[6], int axis, float* const arrays[4], SAHSplitCandidate* out) {
+                   const float box[6], int axis, float* const arrays[4], SAHSplitCandidate* out,
+                   const SAHEventBlock* events) {
   float* mins = arrays[0];
   float* maxs = arrays[1];
   float* pl = arrays[2];
   int32_t n = 0, m = 0;
-  for (int32_t i = 0; i < count; ++i) {
-    const SAHPatch& p = patches[i];
-    const uint32_t* refs = SAHRefs(ctx, p.vertexRefs);
-    const float lo = SAHVertex(ctx, refs[PatchMinVertex(p.extremes, axis)])[axis];
-    const float hi = SAHVertex(ctx, refs[PatchMaxVertex(p.extremes, axis)])[axis];
-    if (lo == hi) {
-      pl[m++] = lo;
-    } else {
-      mins[n] = lo;
-      maxs[n++] = hi;
+  if (!events || events->offset < 0 ||
+      !CopyLists(ctx, *events, count, axis, mins, maxs, pl, &n, &m)) {
+    n = m = 0;
+    for (int32_t i = 0; i < count; ++i) {
+      float lo, hi;
+      SAHPatchExtent(ctx, patches[i], axis, &lo, &hi);
+      if (lo == hi) {
+        pl[m++] = lo;
+      } else {
+        mins[n] = lo;
+        maxs[n++] = hi;
+      }
     }
+    SortExtents(mins, arrays[3], n);
+    SortExtents(maxs, arrays[3], n);
+    SAHSortLikeQuicksort(pl, arrays[3], m);
   }
-  SortExtents(mins, arrays[3], n);
-  SortExtents(maxs, arrays[3], n);
-  SAHSortLikeQuicksort(pl, arrays[3], m);
 
   const float a = box[axis], b = box[axis + 3];
   const int u = axis == 0 ? 1 : 0;
@@ -248,9 +286,11 @@ void SAHSearchAxis(const SAHBuildContext& ctx, const SAHPatch* patches, int32_t 
 }
 
 template void SAHSearchAxis<double>(const SAHBuildContext&, const SAHPatch*, int32_t,
-                                    const float[6], int, float* const[4], SAHSplitCandidate*);
+                                    const float[6], int, float* const[4], SAHSplitCandidate*,
+                                    const SAHEventBlock*);
 template void SAHSearchAxis<float>(const SAHBuildContext&, const SAHPatch*, int32_t,
-                                   const float[6], int, float* const[4], SAHSplitCandidate*);
+                                   const float[6], int, float* const[4], SAHSplitCandidate*,
+                                   const SAHEventBlock*);
 
 double SAHThreshold(float k, double leafCost) {
   const double product = static_cast<double>(k) * leafCost;
@@ -286,7 +326,8 @@ bool SAHChooseSplit(const SAHSplitCandidate cand[3], int32_t n, double leafCost,
 
 void localFindBestSplitSortSearch_MT(SAHSplitCandidate* result, const float box[6],
                                      const SAHPatch* patches, int32_t n,
-                                     const SAHBuildContext& ctx, float k) {
+                                     const SAHBuildContext& ctx, float k,
+                                     const SAHEventBlock* events) {
   const double leafCost = result->cost;
   const double threshold = SAHThreshold(k, leafCost);
   SAHSplitCandidate cand[3];
@@ -302,7 +343,7 @@ void localFindBestSplitSortSearch_MT(SAHSplitCandidate* result, const float box[
       const int axis = axes[i];
       float* const arrays[4] = {ctx.scratch[4 * axis], ctx.scratch[4 * axis + 1],
                                 ctx.scratch[4 * axis + 2], ctx.scratch[4 * axis + 3]};
-      SAHSearchAxis<float>(ctx, patches, n, box, axis, arrays, &cand[axis]);
+      SAHSearchAxis<float>(ctx, patches, n, box, axis, arrays, &cand[axis], events);
     }
   }
   SAHSplitCandidate chosen;

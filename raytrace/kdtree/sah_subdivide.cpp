@@ -174,11 +174,28 @@ void MoveToFront(SAHBuildContext* ctx, KDBuildNode* node) {
   node->ref = 0;
 }
 
-// Sends every patch of the node to its side of s, cutting the straddling ones.
+// The same for its event block, which lies above the front of the event pool.
+void MoveEventsToFront(SAHBuildContext* ctx, SAHEventBlock* b, int32_t count) {
+  if (b->offset > 0) {
+    std::memcpy(ctx->events.base, ctx->events.base + b->offset,
+                sizeof(SAHEvent) * static_cast<size_t>(SAHEventBlockSize(count)));
+  }
+  if (b->offset >= 0) b->offset = 0;
+}
+
+// The event side of a node's traversal state.
+struct EventState {
+  SAHEventBlock block;
+  int64_t cursor;  // event pool cursor to restore when the state is taken up
+};
+
+// Sends every patch of the node to its side of s, cutting the straddling ones,
+// and notes each patch's side in route (0 first, 1 second, 2 both).
 // Every write is bounded by the predicted counts: a side that would overflow,
 // or a count that falls short, is StatusSplitMismatch.
 Status Distribute(SAHBuildContext* ctx, const SAHPatch* patches, int32_t n,
-                  const SAHSplitCandidate& split, SAHPatch* first, SAHPatch* second) {
+                  const SAHSplitCandidate& split, SAHPatch* first, SAHPatch* second,
+                  int32_t* route) {
   const int axis = split.axis;
   const float s = split.position;
   const double sd = s;
@@ -202,6 +219,7 @@ Status Distribute(SAHBuildContext* ctx, const SAHPatch* patches, int32_t n,
     if ((side != 1 && nFirst == split.left) || (side != 0 && nSecond == split.right)) {
       return StatusSplitMismatch;
     }
+    route[i] = side;
     if (side == 0) {
       first[nFirst++] = p;
     } else if (side == 1) {
@@ -230,11 +248,18 @@ Status ownOptimizationPSAH(SAHBuildContext* ctx, KDBuildNode* root, float alpha,
   cur.depth = 0;
   cur.patchCursor = static_cast<uint32_t>(ctx->patchPool.cursor);
   cur.vertexCursor = static_cast<uint32_t>(ctx->vertexPool.cursor);
+  EventState evStack[kdtree::KDMaxDepth];
+  EventState ev{{-1, {0, 0, 0}}, 0};
+  if (SAHRootEvents(ctx, SAHPatchArray(*ctx, root->ref), root->count, &ev.block)) {
+    ev.cursor = ctx->events.cursor;
+  }
+  int32_t* route = reinterpret_cast<int32_t*>(ctx->scratch[4]);
 
   for (;;) {
     // Restore the pools to what this node's subtree may use.
     if (cur.vertexCursor < ctx->vertexPool.end) ctx->vertexPool.cursor = cur.vertexCursor;
     if (cur.patchCursor < ctx->patchPool.end) ctx->patchPool.cursor = cur.patchCursor;
+    ctx->events.cursor = ev.cursor;
     KDBuildNode* node = cur.node;
     const int32_t n = node->count;
     const SAHPatch* patches = SAHPatchArray(*ctx, node->ref);
@@ -250,12 +275,13 @@ Status ownOptimizationPSAH(SAHBuildContext* ctx, KDBuildNode* root, float alpha,
         const int searched = SAHSearchedAxes(cur.box, axes);
         float* const arrays[4] = {ctx->scratch[0], ctx->scratch[1], ctx->scratch[2], ctx->scratch[3]};
         for (int i = 0; i < searched; ++i) {
-          SAHSearchAxis<double>(*ctx, patches, n, cur.box, axes[i], arrays, &cand[axes[i]]);
+          SAHSearchAxis<double>(*ctx, patches, n, cur.box, axes[i], arrays, &cand[axes[i]],
+                                &ev.block);
         }
         splitting = SAHChooseSplit(cand, n, leafCost, SAHThreshold(k, leafCost), &split);
       } else {
         split.cost = leafCost;
-        localFindBestSplitSortSearch_MT(&split, cur.box, patches, n, *ctx, k);
+        localFindBestSplitSortSearch_MT(&split, cur.box, patches, n, *ctx, k, &ev.block);
         splitting = split.axis >= 0;
       }
     }
@@ -265,7 +291,9 @@ Status ownOptimizationPSAH(SAHBuildContext* ctx, KDBuildNode* root, float alpha,
       if (s != StatusOk) return s;
       if (depthOfStack == 0) return StatusOk;
       cur = stack[--depthOfStack];
+      ev = evStack[depthOfStack];
       MoveToFront(ctx, cur.node);
+      MoveEventsToFront(ctx, &ev.block, cur.node->count);
       continue;
     }
 
@@ -307,6 +335,7 @@ Status ownOptimizationPSAH(SAHBuildContext* ctx, KDBuildNode* root, float alpha,
     }
     // Entries lie at distinct depths 1 .. maxDepth <= 50.
     assert(depthOfStack < static_cast<int32_t>(kdtree::KDMaxDepth));
+    EventState& pushedEv = evStack[depthOfStack];
     SAHStackEntry& pushed = stack[depthOfStack++];
     pushed = cur;
     pushed.node = &pair[0];
@@ -317,9 +346,21 @@ Status ownOptimizationPSAH(SAHBuildContext* ctx, KDBuildNode* root, float alpha,
     cur.box[axis] = split.position;
     cur.patchCursor = static_cast<uint32_t>(secondAt);
 
-    const Status s = Distribute(ctx, patches, n, split, SAHPatchArray(*ctx, static_cast<uint32_t>(base)),
-                                SAHPatchArray(*ctx, static_cast<uint32_t>(secondAt)));
+    SAHPatch* firstPatches = SAHPatchArray(*ctx, static_cast<uint32_t>(base));
+    SAHPatch* secondPatches = SAHPatchArray(*ctx, static_cast<uint32_t>(secondAt));
+    const Status s = Distribute(ctx, patches, n, split, firstPatches, secondPatches, route);
     if (s != StatusOk) return s;
+    // The children's sorted extents from the node's, first child's block at
+    // the event cursor, the second's after it and then moved to the front.
+    const int64_t evAt = ctx->events.cursor;
+    SAHEventBlock firstEv{-1, {0, 0, 0}}, secondEv{-1, {0, 0, 0}};
+    if (!SAHChildEvents(ctx, ev.block, n, route, firstPatches, split.left, secondPatches,
+                        split.right, evAt, &firstEv, &secondEv)) {
+      firstEv.offset = secondEv.offset = -1;
+    }
+    pushedEv = EventState{firstEv, evAt};
+    ev = EventState{secondEv, evAt + (firstEv.offset >= 0 ? SAHEventBlockSize(split.left) : 0)};
+    MoveEventsToFront(ctx, &ev.block, split.right);
     // The cuts' new vertices stay for both children.
     pushed.vertexCursor = static_cast<uint32_t>(ctx->vertexPool.cursor);
     cur.vertexCursor = static_cast<uint32_t>(ctx->vertexPool.cursor);
