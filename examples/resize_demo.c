@@ -69,7 +69,13 @@ static int WriteSideBySidePgm(const char* path, const uint8_t* a, const uint8_t*
   return rc;
 }
 
-int RunResizeDemo(void) {
+/* dir/name into path (size bytes); 0 when it fits. */
+static int JoinPath(char* path, size_t size, const char* dir, const char* name) {
+  const int len = snprintf(path, size, "%s/%s", dir, name);
+  return len >= 0 && (size_t)len < size ? 0 : -1;
+}
+
+int RunResizeDemo(const char* dir) {
   enum { n = 64 };
   const double factor[3] = {3.0, 2.5, 2.0};
   const Cuboid srcVoi = {0, 0, 0, n, n, n};
@@ -105,13 +111,17 @@ int RunResizeDemo(void) {
            n, n, n, w, h, d, (int)bufSize, (int)st);
     rc = (int)st;
     if (st == StatusOk) {
-      if (WriteSlicePgm("resize_before.pgm", src, n, n, n * n, n / 2) != 0 ||
-          WriteSlicePgm("resize_after.pgm", dst, w, h, w * h, d / 2) != 0 ||
-          WriteSideBySidePgm("resize_linear_cubic.pgm", linear, cubic, w, h, d / 2) != 0) {
+      char before[4096], after[4096], both[4096];
+      if (JoinPath(before, sizeof before, dir, "resize_before.pgm") != 0 ||
+          JoinPath(after, sizeof after, dir, "resize_after.pgm") != 0 ||
+          JoinPath(both, sizeof both, dir, "resize_linear_cubic.pgm") != 0 ||
+          WriteSlicePgm(before, src, n, n, n * n, n / 2) != 0 ||
+          WriteSlicePgm(after, dst, w, h, w * h, d / 2) != 0 ||
+          WriteSideBySidePgm(both, linear, cubic, w, h, d / 2) != 0) {
         rc = -1;
       } else {
-        printf("middle slices written to resize_before.pgm, resize_after.pgm (nearest) and\n"
-               "resize_linear_cubic.pgm (linear left, Catmull-Rom right)\n");
+        printf("middle slices written to %s, %s (nearest) and\n"
+               "%s (linear left, Catmull-Rom right)\n", before, after, both);
       }
     }
   }

@@ -2,7 +2,8 @@
 #ifndef ZYLR_EXAMPLES_RESIZE_DEMO_H
 #define ZYLR_EXAMPLES_RESIZE_DEMO_H
 
-/* Returns 0 on success, a Status or -1 (allocation or file error) otherwise. */
-int RunResizeDemo(void);
+/* Writes its images into dir. Returns 0 on success, a Status or -1
+ * (allocation or file error) otherwise. */
+int RunResizeDemo(const char* dir);
 
 #endif

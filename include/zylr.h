@@ -1,9 +1,34 @@
 /* zylr: numeric primitives for realistic rendering and volume processing.
  *
- * The one public header. Every function works on caller-owned memory and
- * returns a Status (0 success, negative error, positive warning); on an error
- * or a warning other than StatusDivisionByZero nothing has been written.
- * Compiles as C99 and as C++. */
+ * The one public header; it compiles as C99 and as C++.
+ *
+ * Statuses: every function returns a Status: 0 success, negative an error,
+ * positive a warning. Each function checks its arguments in the order its
+ * comment gives and returns at the first that fails; on an error, and on a
+ * warning other than StatusDivisionByZero, nothing has been written.
+ *
+ * Memory: the caller owns every buffer, volume and record, allocates it and
+ * frees it. The one exception is the KD tree: zylrKDTreeBuildAlloc allocates
+ * the blob and zylrKDTreeFree releases it. Work buffers (resize, filter, warp)
+ * are sized by their query function, need no alignment and hold nothing
+ * between calls. The library keeps no state between calls.
+ *
+ * Not validated anywhere: the size of a caller's buffer (it must hold what
+ * the comment says), the plane pointers inside a plane array (pSrc[z],
+ * pDst[z]) and inside P3 arguments, row and plane steps of volumes (any sign
+ * is used as given), and the contents of records passed by pointer beyond the
+ * fields a comment lists.
+ *
+ * Threads: functions that run in parallel use OpenMP with the thread count of
+ * the calling thread's omp_get_max_threads() at the time of the call
+ * (OMP_NUM_THREADS, or omp_set_num_threads() before the call); they fork only
+ * when the comment says and never change the caller's OpenMP settings. They
+ * are zylrTriangleNormal_32f, zylrKDTreeBuildAlloc with KDBuildSAH (one thread
+ * per axis, whatever the count), zylrResize_32f_C1V, zylrFilter_16s_C1PV and
+ * the volume remap and warp. Results never depend on the thread count. A work
+ * buffer must be queried under the same thread count as the call that uses it.
+ * Every other function runs on the calling thread. All functions may be
+ * called from several threads at once on disjoint outputs. */
 #ifndef ZYLR_H
 #define ZYLR_H
 
@@ -41,12 +66,12 @@ enum {
   StatusRoiTooSmall = -57,
   StatusBadQuad = -58,
   /* warnings */
-  StatusEmptyResult = 1,
-  StatusDivisionByZero = 6,
-  StatusQuadNotAffine = 28,
-  StatusRoiOutsideImage = 29,
-  StatusNoOverlap = 30,
-  StatusVoiOutsideVolume = 40
+  StatusEmptyResult = 1,      /* the request covers no output element; nothing written */
+  StatusDivisionByZero = 6,   /* zylrDiv_32f_C1IM met a zero divisor; all written */
+  StatusQuadNotAffine = 28,   /* planar warp engine: a quadrangle no affine map gives */
+  StatusRoiOutsideImage = 29, /* the region of interest lies outside the image */
+  StatusNoOverlap = 30,       /* the mapped region misses the destination region */
+  StatusVoiOutsideVolume = 40 /* the volume of interest starts outside the volume */
 };
 
 /* ---- Interpolation modes --------------------------------------------- */
@@ -149,7 +174,17 @@ typedef struct IntersectScene {
 /* Builds a KD tree over the mesh (vertices: 3 floats each; triangles: 4 int32
  * each, the first three vertex numbers) and hands out the blob, which the
  * caller releases with zylrKDTreeFree. *pTreeSize receives its size in bytes.
- * Checks: pointers, counts, then params. Nothing is written on failure. */
+ * Statuses in check order: StatusNullPointer (ppTree, vertices, triangles,
+ * pTreeSize), StatusBadSize (nVert or nTri < 0), StatusNullPointer (params);
+ * then by params->tag: KDBuildSimple: StatusBadBuildParameter (maxDepth > 50);
+ * KDBuildSAH: StatusBadBuildParameter (maxDepth > 50, alpha < 0 or > 1),
+ * StatusNoMemory (memLimitMB below 32), StatusBadSize (a vertex number outside
+ * 0 .. nVert - 1), StatusNoMemory (the limit cannot cover the fixed charges, or
+ * an allocation fails), StatusBudgetExhausted (the limit runs out while
+ * building), StatusSplitMismatch (non-finite coordinates upset a split); any
+ * other tag: StatusBadAlgorithm. Nothing is written on failure and nothing is
+ * left allocated. The build runs one thread per split axis for large nodes;
+ * the blob is the same for every thread count. */
 ZYLR_API Status zylrKDTreeBuildAlloc(KDNode** ppTree, const float* vertices,
                                      const int32_t* triangles, int32_t nVert, int32_t nTri,
                                      int32_t* pTreeSize, const KDBuildParams* params);
@@ -160,15 +195,18 @@ ZYLR_API void zylrKDTreeFree(KDNode* pTree);
 /* Stores 40, the size of one TriangleAccel, in *pSize. */
 ZYLR_API Status zylrTriangleAccelGetSize(int* pSize);
 
-/* Fills records 0 .. nTri-1 from the mesh. Checks nothing; always StatusOk. */
+/* Fills records 0 .. nTri-1 (pAccel holds nTri * 40 bytes) from the mesh.
+ * Checks nothing; always StatusOk. */
 ZYLR_API Status zylrTriangleAccelInit(TriangleAccel* pAccel, const float* pVert,
                                       const int32_t* pTri, int nTri);
 
-/* Box of vertices 0 .. nVert-1, widened by 1e-4 of its largest bound. */
+/* Box of vertices 0 .. nVert-1, widened by 1e-4 of its largest bound.
+ * Statuses: StatusNullPointer (pVert, pBox). */
 ZYLR_API Status zylrSetBoundBox_32f(const float* pVert, int nVert, BoundBox* pBox);
 
 /* Unit normal of (A - C) x (B - C) per triangle, 3 floats each; (0, 0, 0) for
- * degenerate ones. Runs on the configured threads. */
+ * degenerate ones. Runs on the configured threads, one contiguous run of
+ * triangles each; the same bits for every thread count. Checks nothing. */
 ZYLR_API Status zylrTriangleNormal_32f(const float* pVert, const int32_t* pTri, float* pNorm,
                                        int nTri);
 
@@ -340,7 +378,17 @@ enum {
 /* Coefficients and basis values of one point: (L + 1)^2 floats, order l and
  * index m (-l <= m <= l) at position l^2 + l + m. Points are unit vectors in
  * three coordinate arrays; they are not normalised. A negative point count is
- * nothing to do (StatusOk), zero is StatusBadSize. */
+ * nothing to do (StatusOk), zero is StatusBadSize.
+ * Statuses of the evaluators and transforms, in check order: StatusNullPointer
+ * (each pointer argument in the order of the parameter list, then the plane
+ * pointers of a three-plane argument), StatusBadSize (N == 0), StatusOutOfRange
+ * (L above the state's order or above 15, or a state not made by
+ * zylrSHInit_32f); N < 0 then returns StatusOk with nothing written.
+ * zylrSHBand_32f, which has no state, tests L > 15 (StatusOutOfRange) before N.
+ * zylrSHGetSize_32f and zylrSHInit_32f: StatusNullPointer (pSize, pState),
+ * StatusBadSize (SHDirect with L > 15), StatusOutOfRange (an unknown type),
+ * StatusBadSize (SHRecurrent above 23168). All of them run on the calling
+ * thread. */
 
 /* Bytes of a state for order L. SHDirect serves L <= 15; SHRecurrent any order
  * whose size fits a positive int32 (L <= 23168), else StatusBadSize. */
@@ -391,15 +439,33 @@ ZYLR_API Status zylrSHTInv_32f_P3C3(const float* const pSrcClm[3], uint32_t L,
  * InterCatmullRom, InterBCCubic; no flag bits. */
 
 /* The destination cuboid that srcVoi, the factors and the shifts produce;
- * *pDstVoi is written on StatusOk only (StatusEmptyResult when it is empty). */
+ * *pDstVoi is written on StatusOk only. Statuses in check order:
+ * StatusNullPointer (pDstVoi), StatusBadSize (srcVoi: x, y, z < 0 or an extent
+ * <= 0), StatusBadResizeFactor (a factor <= 0), StatusBadInterpolation,
+ * StatusEmptyResult (the cuboid would be empty). */
 ZYLR_API Status zylrGetResizeCuboid(Cuboid srcVoi, Cuboid* pDstVoi, double xFactor,
                                     double yFactor, double zFactor, double xShift,
                                     double yShift, double zShift, int32_t interpolation);
 
-/* Work-buffer bytes a resize of dstVoi needs under the configured thread count;
- * nChannel must be 1. StatusBadSize when the size does not fit an int32. */
+/* Work-buffer bytes a resize of dstVoi needs: the whole buffer for the
+ * configured thread count (not a size per thread); nChannel must be 1.
+ * Statuses in check order: StatusNullPointer (pSize), StatusBadSize (srcVoi,
+ * dstVoi), StatusBadChannelCount, StatusBadInterpolation, StatusBadSize (the
+ * size does not fit an int32). */
 ZYLR_API Status zylrResizeGetBufSize(Cuboid srcVoi, Cuboid dstVoi, int32_t nChannel,
                                      int32_t interpolation, int32_t* pSize);
+
+/* Statuses of the six resizes, in check order: StatusNullPointer (pSrc, pDst,
+ * pBuffer), StatusBadSize (srcSize extent <= 0, then srcVoi, then dstVoi with
+ * a corner < 0 or an extent <= 0), StatusBadResizeFactor (a factor <= 0),
+ * StatusBadInterpolation (not one of the six modes), StatusVoiOutsideVolume
+ * (srcVoi's corner beyond the volume), StatusEmptyResult (a factor or shift
+ * NaN or infinite, or no destination voxel of dstVoi has its centre in the
+ * image of srcVoi). Only voxels of dstVoi whose centres lie in the image of
+ * srcVoi are written. pBuffer holds zylrResizeGetBufSize bytes for the same
+ * regions, mode and thread count. zylrResize_32f_C1V forks when every clipped
+ * extent is at least 16 and more than one thread is configured; the others
+ * run on the calling thread. */
 
 /* Packed volumes: pSrc and pDst address voxel (0, 0, 0); row and plane steps. */
 ZYLR_API Status zylrResize_8u_C1V(const uint8_t* pSrc, VolumeSize srcSize, int32_t srcStep,
@@ -452,14 +518,20 @@ ZYLR_API Status zylrResize_32f_C1PV(const float* const pSrc[], VolumeSize srcSiz
  * Kernels of exactly 3x3x3 or 5x5x5 taps accumulate in single precision in
  * pBuffer (sized by zylrFilterGetBufSize under the same thread count, never
  * null for them); other kernels sum exactly in 64 bits and accept a null
- * pBuffer. Products of a sample and a tap wrap to 32 bits. */
+ * pBuffer. Products of a sample and a tap wrap to 32 bits.
+ * Statuses in check order: StatusNullPointer (pSrc, pDst, pKernel, then
+ * pBuffer for a 3x3x3 or 5x5x5 kernel), StatusBadSize (dstSize, kernelSize
+ * extents <= 0, divisor 0, a buffer that would not fit an int32). Destinations
+ * of at least 16^3 voxels split their planes over the configured threads. */
 ZYLR_API Status zylrFilter_16s_C1PV(const int16_t* const pSrc[], int32_t srcStep,
                                     int16_t* const pDst[], int32_t dstStep, VolumeSize dstSize,
                                     const int32_t* pKernel, VolumeSize kernelSize,
                                     VolumePoint anchor, int32_t divisor, uint8_t* pBuffer);
 
-/* Work-buffer bytes of zylrFilter_16s_C1PV under the configured thread count;
- * nChannels must be 1. StatusBadSize when the size does not fit an int32. */
+/* Work-buffer bytes of zylrFilter_16s_C1PV: the whole buffer for the
+ * configured thread count; nChannels must be 1. Statuses in check order:
+ * StatusNullPointer (pSize), StatusBadSize (dstSize, kernelSize extents <= 0),
+ * StatusBadChannelCount, StatusBadSize (the size does not fit an int32). */
 ZYLR_API Status zylrFilterGetBufSize(VolumeSize dstSize, VolumeSize kernelSize,
                                      int32_t nChannels, int32_t* pSize);
 
