@@ -142,3 +142,21 @@ inline void InterVectorClipC(planar::SrcArg<T, L> src, int32_t srcStep, planar::
                                     xLast, yLast, L::kStride, L::kWritten);
   }
 }
+
+// The scalar twin of the member InterVectorClipC calls, with the same
+// trailing arguments.
+template <class T, class L>
+inline void InterVectorClipCScalar(planar::SrcArg<T, L> src, int32_t srcStep,
+                                   planar::DstArg<T, L> dst, const float* xs, const float* ys,
+                                   int32_t count, int32_t xMin, int32_t yMin, int32_t xMax,
+                                   int32_t yMax, int32_t xLast, int32_t yLast) {
+  if constexpr (std::is_same_v<T, uint8_t>) {
+    RowCubicScalar<T, L>(src, srcStep, dst, xs, ys, count, xMin, yMin, xMax, yMax, xLast, yLast);
+  } else if constexpr (L::kPlanar) {
+    RowCubicPlaneScalar<T>(src, srcStep, dst, xs, ys, count, xMin, yMin, xMax, yMax, xLast,
+                           yLast, L::kPlanes);
+  } else {
+    RowCubicPixelScalar<T>(src, srcStep, dst, xs, ys, count, xMin, yMin, xMax, yMax, xLast,
+                           yLast, L::kStride, L::kWritten);
+  }
+}

@@ -68,8 +68,8 @@ Status zyliGetAffineQuad(ImageRect roi, Quad* quad, const AffineMatrix2x3* matri
 // The warp driver for every type code of the kernel table. src and dst are
 // pixel (0, 0) of their planes, or for P3 and P4 arrays of plane pointers
 // (only read). The destination region must lie inside the destination plane;
-// steps are not checked. interpolation: InterNearest or InterLinear (cubic on
-// a source plane narrower or lower than 4 runs linear); InterCubic,
+// steps are not checked. interpolation: InterNearest, InterLinear or
+// InterCubic (cubic on a source plane narrower or lower than 4 runs linear);
 // InterCatmullRom and the InterSmoothEdge flag are refused with
 // StatusBadInterpolation until their kernels are built. Nothing is written
 // unless StatusOk is returned.

@@ -7,13 +7,12 @@
 #include <cstdint>
 
 #include "planar/warp/warp.h"
+#include "planar/warp/warp_cubic.h"
 #include "planar/warp/warp_family.h"
 #include "planar/warp/warp_linear.h"
 #include "planar/warp/warp_nearest.h"
 
-// The cubic and Catmull-Rom families: replace these two lines with the
-// families' kernel lists when they are built.
-constexpr WarpFamily kWarpCubicKernels = UnservedFamily();
+// The Catmull-Rom family: replace this line with its kernel list when it is built.
 constexpr WarpFamily kWarpCatmullRomKernels = UnservedFamily();
 
 constexpr int32_t kWarpTableSize = kWarpTypeCount * kWarpLayoutCount * kWarpModeCount;

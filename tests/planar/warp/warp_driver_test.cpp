@@ -118,15 +118,13 @@ TEST_F(WarpDriver, ChecksInOrderAndWritesNothingOnRefusal) {
       {"NaN coefficient", [&](Call& c) { c.matrix = &withNaN; }, StatusBadCoefficients},
       {"infinite coefficient", [&](Call& c) { c.matrix = &withInf; }, StatusBadCoefficients},
       {"quad beyond the clip range", [&](Call& c) { c.matrix = &sliver; }, StatusBadCoefficients},
-      {"cubic kernels not built", [](Call& c) { c.interpolation = InterCubic; },
-       StatusBadInterpolation},
       {"Catmull-Rom kernels not built", [](Call& c) { c.interpolation = InterCatmullRom; },
        StatusBadInterpolation},
-      {"unbuilt kernel before the overlap",
-       [&](Call& c) { c.interpolation = InterCubic, c.matrix = &away; }, StatusBadInterpolation},
       {"quad misses the destination", [&](Call& c) { c.matrix = &away; }, StatusNoOverlap},
       {"quad misses, nearest", [&](Call& c) { c.matrix = &away, c.interpolation = InterNearest; },
        StatusNoOverlap},
+      {"quad misses, cubic: no coordinate buffer",
+       [&](Call& c) { c.matrix = &away, c.interpolation = InterCubic; }, StatusNoOverlap},
   };
   for (const Case& c : cases) {
     core_double::Reset();
@@ -199,7 +197,9 @@ TYPED_TEST(WarpEntries, IdentityCopiesTheRegionAndNothingElse) {
   std::mt19937 rng(5);
   src.Fill([&](int, int, int) { return planar_test::RandomSample<T>(rng); });
   const ImageRect srcRoi{2, 3, 7, 6};
-  for (int32_t mode : {InterNearest, InterLinear}) {
+  // Cubic too: whole-number positions away from the plane's last two columns
+  // and rows weigh (0, 1, 0, 0) exactly.
+  for (int32_t mode : {InterNearest, InterLinear, InterCubic}) {
     TestImage<T, planar::C1> dst(15, 14);
     dst.Fill([](int, int, int) { return T(77); });
     ASSERT_EQ(StatusOk, Entry(src.src(), src.size(), src.step(), srcRoi, dst.dst(), dst.step(),
@@ -320,6 +320,22 @@ TEST_F(WarpDriver, FailedSpanTableIsNoMemoryWithNothingWritten) {
   }
 }
 
+// The coordinate buffer that cannot be had, through the driver and the cubic
+// kernel: StatusNoMemory after the span table, nothing written or left over.
+TEST_F(WarpDriver, FailedCoordinateBufferIsNoMemoryWithNothingWritten) {
+  TestImage<float, planar::P3> src(10, 10), dst(10, 10);
+  const std::vector<uint8_t> before = dst.Snapshot();
+  const AffineMatrix2x3 turn{0.8, -0.6, 4, 0.6, 0.8, 0};
+  core_double::FailAllocation(2);
+  EXPECT_EQ(StatusNoMemory, ownpi_WarpAffine(warp_test::SrcOf(src), src.size(), src.step(),
+                                             {0, 0, 10, 10}, warp_test::DstOf(dst), dst.step(),
+                                             {0, 0, 10, 10}, WarpTypeCode(kWarpType32f, 3), &turn,
+                                             InterCubic));
+  EXPECT_EQ(2, core_double::GetLog().mallocCalls);
+  EXPECT_TRUE(dst.Unchanged(before));
+  EXPECT_EQ(0, core_double::LiveBlocks());
+}
+
 // The last steps with a kernel that records its arguments: the span table and,
 // for InterCubic, the coordinate buffer of 8 bytes per destination region
 // column; each allocation failed in turn gives StatusNoMemory with nothing
@@ -407,13 +423,19 @@ TEST_F(WarpDriver, UnbuiltSlotsHoldThePlaceholderOnly) {
                 ownpi_WarpAffineFunc[WarpKernelSlot(code, InterNearest)]);
       EXPECT_NE(&ownpi_WarpAffine_Unserved,
                 ownpi_WarpAffineFunc[WarpKernelSlot(code, InterLinear)]);
-      EXPECT_EQ(&ownpi_WarpAffine_Unserved, ownpi_WarpAffineFunc[WarpKernelSlot(code, InterCubic)]);
+      EXPECT_EQ(kWarpCubicKernels[6 * type + layout],
+                ownpi_WarpAffineFunc[WarpKernelSlot(code, InterCubic)]);
+      EXPECT_NE(&ownpi_WarpAffine_Unserved,
+                ownpi_WarpAffineFunc[WarpKernelSlot(code, InterCubic)]);
       EXPECT_EQ(&ownpi_WarpAffine_Unserved,
                 ownpi_WarpAffineFunc[WarpKernelSlot(code, InterCatmullRom)]);
     }
   EXPECT_EQ(ownpi_WarpAffine_L_8u_C1, ownpi_WarpAffineFunc[1]);
   EXPECT_EQ(ownpi_WarpAffine_NN_32_AC4, ownpi_WarpAffineFunc[32]);
   EXPECT_EQ(ownpi_WarpAffine_L_16u_P4, ownpi_WarpAffineFunc[69]);
+  EXPECT_EQ(ownpi_WarpAffine_C_8u_C1, ownpi_WarpAffineFunc[2]);
+  EXPECT_EQ(ownpi_WarpAffine_C_32f_AC4, ownpi_WarpAffineFunc[34]);
+  EXPECT_EQ(ownpi_WarpAffine_C_16u_P4, ownpi_WarpAffineFunc[70]);
 }
 
 // Cubic on a source plane 3 wide runs the bilinear kernel; Catmull-Rom is

@@ -14,6 +14,7 @@
 
 #include "planar/image.h"
 #include "planar/warp/warp.h"
+#include "tests/planar/support/lagrange_reference.h"
 #include "tests/planar/support/source_plane.h"
 #include "tests/planar/support/test_image.h"
 #include "tests/support/core_double.h"
@@ -121,6 +122,27 @@ template <class T>
 double BilinearTolerance() {
   if constexpr (std::is_same_v<T, float>) return 2e-3;
   return 0.6;
+}
+
+// Whether value is a cubic result of element c at the exact source position
+// (x, y): the kernels weigh positions rounded to single precision, which the
+// accumulated position may miss by one float step, so the reference is taken
+// at the rounded position and its float neighbours. Planes below 4 x 4 run
+// bilinear.
+template <class T, class L>
+bool CubicMatches(TestImage<T, L>& img, double x, double y, int c, T value) {
+  const int32_t xLast = img.width() - 1, yLast = img.height() - 1;
+  if (xLast < 3 || yLast < 3)
+    return std::fabs(double(value) - BilinearAt(img, x, y, c)) <= BilinearTolerance<T>();
+  auto sample = [&](int32_t i, int32_t j) { return double(img.at(i, j, c)); };
+  const float fx = float(x), fy = float(y);
+  for (float px : {fx, std::nextafter(fx, -INFINITY), std::nextafter(fx, INFINITY)})
+    for (float py : {fy, std::nextafter(fy, -INFINITY), std::nextafter(fy, INFINITY)}) {
+      const lagrange_reference::Expected e =
+          lagrange_reference::CubicExpected<T>(sample, px, py, xLast, yLast);
+      if (std::fabs(double(value) - e.v) <= e.tolerance) return true;
+    }
+  return false;
 }
 
 }  // namespace warp_test

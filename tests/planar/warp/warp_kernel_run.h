@@ -1,5 +1,6 @@
 // Direct kernel calls for the warp tests: a span table starting at row
-// yFirst, the destination pointed at that row as the driver does.
+// yFirst, the destination pointed at that row as the driver does; coords is
+// the cubic kernels' coordinate buffer.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +14,8 @@ namespace warp_test {
 
 template <class T, class L>
 void RunKernel(WarpAffineKernel kernel, TestImage<T, L>& src, TestImage<T, L>& dst, int32_t yFirst,
-               const std::vector<RowSpan>& spans, const BackMatrix2x3& back) {
+               const std::vector<RowSpan>& spans, const BackMatrix2x3& back,
+               float* coords = nullptr) {
   void* rows[4] = {};
   void* target = nullptr;
   if constexpr (L::kPlanar) {
@@ -26,7 +28,7 @@ void RunKernel(WarpAffineKernel kernel, TestImage<T, L>& src, TestImage<T, L>& d
   }
   kernel(warp_test::SrcOf(src), target, src.step(), dst.step(), yFirst,
          yFirst + static_cast<int32_t>(spans.size()) - 1, spans.data(), &back, src.width() - 1,
-         src.height() - 1, nullptr);
+         src.height() - 1, coords);
 }
 
 // Spans of 0 to 9 pixels starting at columns 0, 1 or 2, and one empty row
