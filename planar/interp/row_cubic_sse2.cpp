@@ -80,6 +80,17 @@ inline Group PlaceGroup(const float* xs, const float* ys, const BoxVectors& box,
   return g;
 }
 
+// The last n < 4 points of a row, padded with NaN.
+inline Group PlaceTail(const float* xs, const float* ys, int32_t n, const BoxVectors& box,
+                       __m128i xLastMinus2, __m128i yLastMinus2) {
+  alignas(16) float x[4], y[4];
+  for (int k = 0; k < 4; ++k) {
+    x[k] = k < n ? xs[k] : std::numeric_limits<float>::quiet_NaN();
+    y[k] = k < n ? ys[k] : std::numeric_limits<float>::quiet_NaN();
+  }
+  return PlaceGroup(x, y, box, xLastMinus2, yLastMinus2);
+}
+
 // Table entries {a, b} of positions u (near) and 1536 - u (far), one per lane.
 inline int32_t NearEntry(int32_t u) { return Load32(&CUB_TABLE[size_t(u)]); }
 inline int32_t FarEntry(int32_t u) { return Load32(&CUB_TABLE[size_t(kCubTabLast - u)]); }
@@ -192,14 +203,12 @@ void Row8u(planar::SrcArg<uint8_t, L> src, int32_t step,
   const BoxVectors boxv = Broadcast(box);
   const __m128i xLastMinus2 = _mm_set1_epi32(xLast - 2), yLastMinus2 = _mm_set1_epi32(yLast - 2);
   for (int32_t i = 0; i < count; i += 4) {
-    // The last points are padded with NaN, which no box holds.
-    alignas(16) float x[4], y[4];
+    // Whole groups are read in place (a copy stored lane by lane and read as
+    // one vector would stall the load); the last points are padded with NaN,
+    // which no box holds.
     const int32_t n = std::min<int32_t>(4, count - i);
-    for (int k = 0; k < 4; ++k) {
-      x[k] = k < n ? xs[i + k] : std::numeric_limits<float>::quiet_NaN();
-      y[k] = k < n ? ys[i + k] : std::numeric_limits<float>::quiet_NaN();
-    }
-    const Group g = PlaceGroup(x, y, boxv, xLastMinus2, yLastMinus2);
+    const Group g = n == 4 ? PlaceGroup(xs + i, ys + i, boxv, xLastMinus2, yLastMinus2)
+                           : PlaceTail(xs + i, ys + i, n, boxv, xLastMinus2, yLastMinus2);
     if (g.inside == 0) continue;
     if constexpr (L::kStride == 1) {
       if (g.inside == 15) {
@@ -214,8 +223,8 @@ void Row8u(planar::SrcArg<uint8_t, L> src, int32_t step,
       } else {
         for (int k = 0; k < n; ++k)
           if (g.inside & (1 << k))
-            row_cubic::CubicPoint(srcPlanes, step, dstPlanes, i + k, x[k], y[k], xLast, yLast,
-                                  1, 1, L::kPlanes);
+            row_cubic::CubicPoint(srcPlanes, step, dstPlanes, i + k, xs[i + k], ys[i + k], xLast,
+                                  yLast, 1, 1, L::kPlanes);
       }
     } else {
       for (int k = 0; k < n; ++k) {
