@@ -17,7 +17,7 @@ void RemapNearestScalar(const void* src, int32_t srcStep, void* dst, int32_t dst
   KernelRows<E, L, M> rows(dst, dstStep, xMap, xMapStep, yMap, yMapStep);
   for (int32_t j = 0; j < height; ++j, rows.Next())
     for (int32_t i = 0; i < width; ++i)
-      NearestPixel<E, L>(s, srcStep, rows.x, rows.y, box, rows.dst, i);
+      NearestPixel<E, L>(s, srcStep, rows.x, rows.y, box, x1, y1, rows.dst, i);
 }
 
 template RemapKernelFn RemapNearestScalar<uint8_t, planar::C1>;

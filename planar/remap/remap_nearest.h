@@ -6,6 +6,7 @@
 // Contract and preconditions: planar/remap/remap_kernel.h.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "planar/image.h"
@@ -71,19 +72,22 @@ inline void CopyNearestPixel(planar::SrcArg<E, L> src, int32_t srcStep, int32_t 
 }
 
 // One destination pixel: the position test (for double maps x before y is
-// read) and, inside the box, the copy.
+// read) and, inside the box, the copy. From 2^23 on, a float sum x + 0.5f of
+// an odd x rounds up to x + 1; the indices are held at the box's last column
+// and row (x1, y1), so such a sum on the last column of the image reads that
+// column, not the one past it. Below 2^23 the hold never acts.
 template <class E, class L>
 inline void NearestPixel(planar::SrcArg<E, L> src, int32_t srcStep, const RemapMapOf<E>* xRow,
-                         const RemapMapOf<E>* yRow, const MapBox<RemapMapOf<E>>& box,
-                         E* const* dstRow, int32_t i) {
+                         const RemapMapOf<E>* yRow, const MapBox<RemapMapOf<E>>& box, int32_t x1,
+                         int32_t y1, E* const* dstRow, int32_t i) {
   using M = RemapMapOf<E>;
   const M x = xRow[i];
   if (!box.InsideX(x)) return;
   const M y = yRow[i];
   if (!box.InsideY(y)) return;
   // Inside the box both sums are positive and below 2^31.
-  const int32_t ix = static_cast<int32_t>(x + M(0.5));
-  const int32_t iy = static_cast<int32_t>(y + M(0.5));
+  const int32_t ix = std::min(static_cast<int32_t>(x + M(0.5)), x1);
+  const int32_t iy = std::min(static_cast<int32_t>(y + M(0.5)), y1);
   CopyNearestPixel<E, L>(src, srcStep, ix, iy, dstRow, i);
 }
 

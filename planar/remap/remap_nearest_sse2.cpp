@@ -23,9 +23,13 @@ inline int InsideMask4(__m128 x, __m128 y, const BoxLanes& b) {
   return _mm_movemask_ps(_mm_and_ps(inX, inY));
 }
 
-// trunc(v + 0.5f) of four lanes; only the lanes inside the box are used.
-inline __m128i RoundHalfUp4(__m128 v) {
-  return _mm_cvttps_epi32(_mm_add_ps(v, _mm_set1_ps(0.5f)));
+// trunc(v + 0.5f) of four lanes held at most at last (the box's last column
+// or row: from 2^23 on the sum can round past it); only the lanes inside the
+// box are used.
+inline __m128i RoundHalfUp4(__m128 v, __m128i last) {
+  const __m128i i = _mm_cvttps_epi32(_mm_add_ps(v, _mm_set1_ps(0.5f)));
+  const __m128i past = _mm_cmpgt_epi32(i, last);
+  return _mm_or_si128(_mm_andnot_si128(past, i), _mm_and_si128(past, last));
 }
 
 }  // namespace
@@ -41,6 +45,7 @@ void RemapNearestSse2(const void* src, int32_t srcStep, void* dst, int32_t dstSt
   const MapBox<float> box = MapBoxOf<float>(x0, y0, x1, y1);
   const BoxLanes lanes{_mm_set1_ps(box.x0), _mm_set1_ps(box.y0), _mm_set1_ps(box.x1),
                        _mm_set1_ps(box.y1)};
+  const __m128i lastColumn = _mm_set1_epi32(x1), lastRow = _mm_set1_epi32(y1);
   KernelRows<E, L, float> rows(dst, dstStep, xMap, xMapStep, yMap, yMapStep);
   for (int32_t j = 0; j < height; ++j, rows.Next()) {
     int32_t i = 0;
@@ -50,8 +55,8 @@ void RemapNearestSse2(const void* src, int32_t srcStep, void* dst, int32_t dstSt
       const int inside = InsideMask4(x, y, lanes);
       if (inside == 0) continue;
       alignas(16) int32_t ix[4], iy[4];
-      _mm_store_si128(reinterpret_cast<__m128i*>(ix), RoundHalfUp4(x));
-      _mm_store_si128(reinterpret_cast<__m128i*>(iy), RoundHalfUp4(y));
+      _mm_store_si128(reinterpret_cast<__m128i*>(ix), RoundHalfUp4(x, lastColumn));
+      _mm_store_si128(reinterpret_cast<__m128i*>(iy), RoundHalfUp4(y, lastRow));
       if constexpr (std::is_same_v<L, planar::C1>) {
         if (inside == 0xF) {
           E v[4];
@@ -63,7 +68,7 @@ void RemapNearestSse2(const void* src, int32_t srcStep, void* dst, int32_t dstSt
       for (int k = 0; k < 4; ++k)
         if (inside & (1 << k)) CopyNearestPixel<E, L>(s, srcStep, ix[k], iy[k], rows.dst, i + k);
     }
-    for (; i < width; ++i) NearestPixel<E, L>(s, srcStep, rows.x, rows.y, box, rows.dst, i);
+    for (; i < width; ++i) NearestPixel<E, L>(s, srcStep, rows.x, rows.y, box, x1, y1, rows.dst, i);
   }
 }
 

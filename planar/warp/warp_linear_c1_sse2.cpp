@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "planar/image.h"
+#include "planar/interp/bilinear_row_point.h"
 #include "planar/warp/warp_linear_pixel.h"
 #include "planar/warp/warp_linear_sse2.h"
 #include "planar/warp/warp_walk.h"
@@ -47,15 +48,21 @@ inline Taps4 LoadTaps(const T* const* at, int32_t srcStep) {
     // Each 32-bit lane holds one pixel's pair: the left tap low, the right high.
     __m128i top, bottom;
     if constexpr (std::is_same_v<T, uint8_t>) {
-      // Two pixels' byte pairs per 32-bit word, joined in general registers.
-      uint32_t t[4], u[4];
-      for (int k = 0; k < 4; ++k) {
-        t[k] = warp_sse2::LoadUnaligned<uint16_t>(at[k]);
-        u[k] = warp_sse2::LoadUnaligned<uint16_t>(planar::RowAt(at[k], srcStep, 1));
-      }
-      const __m128i bytes = _mm_setr_epi32(int32_t(t[0] | t[1] << 16), int32_t(t[2] | t[3] << 16),
-                                           int32_t(u[0] | u[1] << 16), int32_t(u[2] | u[3] << 16));
-      // bytes holds the pairs as 16-bit words; widen each byte to 16 bits.
+      // Each pixel's byte pair of the top row in word k, of the bottom row in
+      // word 4 + k, inserted straight from memory.
+      __m128i bytes = _mm_cvtsi32_si128(warp_sse2::LoadUnaligned<uint16_t>(at[0]));
+      bytes = _mm_insert_epi16(bytes, warp_sse2::LoadUnaligned<uint16_t>(at[1]), 1);
+      bytes = _mm_insert_epi16(bytes, warp_sse2::LoadUnaligned<uint16_t>(at[2]), 2);
+      bytes = _mm_insert_epi16(bytes, warp_sse2::LoadUnaligned<uint16_t>(at[3]), 3);
+      bytes = _mm_insert_epi16(
+          bytes, warp_sse2::LoadUnaligned<uint16_t>(planar::RowAt(at[0], srcStep, 1)), 4);
+      bytes = _mm_insert_epi16(
+          bytes, warp_sse2::LoadUnaligned<uint16_t>(planar::RowAt(at[1], srcStep, 1)), 5);
+      bytes = _mm_insert_epi16(
+          bytes, warp_sse2::LoadUnaligned<uint16_t>(planar::RowAt(at[2], srcStep, 1)), 6);
+      bytes = _mm_insert_epi16(
+          bytes, warp_sse2::LoadUnaligned<uint16_t>(planar::RowAt(at[3], srcStep, 1)), 7);
+      // Widen each byte to 16 bits.
       top = _mm_unpacklo_epi8(bytes, _mm_setzero_si128());
       bottom = _mm_unpackhi_epi8(bytes, _mm_setzero_si128());
     } else {
@@ -107,6 +114,66 @@ inline void Store4(float* out, const Taps4& t, const Fractions4& f) {
   _mm_storeu_ps(out, _mm_add_ps(_mm_mul_ps(top, _mm_sub_ps(one, f.y)), _mm_mul_ps(bottom, f.y)));
 }
 
+// ---- Four interior pixels at once ------------------------------------------
+// On the stretch warp::InteriorFinder finds, both tap rules are plain
+// truncation. The four positions are still stepped one after the other; their
+// taps and fractions are then formed in four lanes, each lane with the
+// operations of one pixel: rule E trunc(v + bias) and (float)v - (float)tap,
+// rule T trunc(v) and v - tap in double (warp_sse2::InteriorTapsT).
+
+struct Interior4 {
+  __m128i i, j;  // first taps of pixels 0..3
+  Fractions4 f;
+};
+
+// One axis of four positions, a = (v0, v1), b = (v2, v3).
+template <bool RuleE>
+inline void InteriorAxis4(__m128d a, __m128d b, __m128i* tap, __m128* frac) {
+  if constexpr (RuleE) {
+    const __m128d bias = _mm_set1_pd(warp::kBiasE);
+    *tap = _mm_unpacklo_epi64(_mm_cvttpd_epi32(_mm_add_pd(a, bias)),
+                              _mm_cvttpd_epi32(_mm_add_pd(b, bias)));
+    *frac = _mm_sub_ps(_mm_movelh_ps(_mm_cvtpd_ps(a), _mm_cvtpd_ps(b)), _mm_cvtepi32_ps(*tap));
+  } else {
+    const __m128i ta = _mm_cvttpd_epi32(a), tb = _mm_cvttpd_epi32(b);
+    *tap = _mm_unpacklo_epi64(ta, tb);
+    *frac = _mm_movelh_ps(_mm_cvtpd_ps(_mm_sub_pd(a, _mm_cvtepi32_pd(ta))),
+                          _mm_cvtpd_ps(_mm_sub_pd(b, _mm_cvtepi32_pd(tb))));
+  }
+}
+
+template <bool RuleE>
+inline Interior4 InteriorTaps4(__m128d* v, __m128d step) {
+  const __m128d p0 = *v, p1 = _mm_add_pd(p0, step);
+  const __m128d p2 = _mm_add_pd(p1, step), p3 = _mm_add_pd(p2, step);
+  *v = _mm_add_pd(p3, step);
+  Interior4 r;
+  InteriorAxis4<RuleE>(_mm_unpacklo_pd(p0, p1), _mm_unpacklo_pd(p2, p3), &r.i, &r.f.x);
+  InteriorAxis4<RuleE>(_mm_unpackhi_pd(p0, p1), _mm_unpackhi_pd(p2, p3), &r.j, &r.f.y);
+  return r;
+}
+
+// The top-left taps of four pixels: with short offsets (every tap index and
+// the step below 2^15) i sizeof(T) + j step in one 16-bit multiply-add, else
+// each row address in ptrdiff_t. Interior taps are never negative.
+template <class T>
+inline void TapAddresses4(const T* plane, int32_t step, bool shortOffsets, __m128i i, __m128i j,
+                          const T** at) {
+  if (shortOffsets) {
+    alignas(16) int32_t off[4];
+    const __m128i pairs = _mm_or_si128(i, _mm_slli_epi32(j, 16));
+    _mm_store_si128(reinterpret_cast<__m128i*>(off),
+                    _mm_madd_epi16(pairs, _mm_set1_epi32(int32_t(sizeof(T)) | (step << 16))));
+    for (int q = 0; q < 4; ++q)
+      at[q] = reinterpret_cast<const T*>(reinterpret_cast<const char*>(plane) + uint32_t(off[q]));
+  } else {
+    alignas(16) int32_t cols[4], rows[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(cols), i);
+    _mm_store_si128(reinterpret_cast<__m128i*>(rows), j);
+    for (int q = 0; q < 4; ++q) at[q] = planar::RowAt(plane, step, rows[q]) + cols[q];
+  }
+}
+
 }  // namespace
 
 template <class T>
@@ -119,6 +186,7 @@ void WarpLinearC1Sse2(const void* src, void* dst, int32_t srcStep, int32_t dstSt
   const PairBounds bounds(xMax, yMax);
   const __m128d step = _mm_set_pd(back->b10, back->b00);
   const warp::InteriorFinder interior(*back, xMax, yMax);
+  const bool shortOffsets = bilinear_detail::ShortOffsets(xMax, yMax, srcStep);
   warp::WalkRows(
       yFirst, yLast, spans, *back, [&](int64_t row, int64_t n, int32_t xStart, double x, double y) {
         __m128d v = _mm_set_pd(y, x);
@@ -126,14 +194,19 @@ void WarpLinearC1Sse2(const void* src, void* dst, int32_t srcStep, int32_t dstSt
         const warp::SpanRange inside = interior.Find(x, y, n);
         int64_t k = 0;
         for (; k + 4 <= n; k += 4) {
-          PairTaps taps[4];
           const T* at[4];
-          const bool plain = k >= inside.first && k + 3 <= inside.last;
+          if (k >= inside.first && k + 3 <= inside.last) {
+            const Interior4 t = InteriorTaps4<warp::kLinearRuleE<T, L>>(&v, step);
+            TapAddresses4(s.plane[0], srcStep, shortOffsets, t.i, t.j, at);
+            Store4(out + k, LoadTaps(at, srcStep), t.f);
+            continue;
+          }
+          PairTaps taps[4];
           for (int q = 0; q < 4; ++q) {
             if constexpr (warp::kLinearRuleE<T, L>)
-              taps[q] = plain ? warp_sse2::InteriorTapsE(v) : warp_sse2::TapsE(v, bounds);
+              taps[q] = warp_sse2::TapsE(v, bounds);
             else
-              taps[q] = plain ? warp_sse2::InteriorTapsT(v) : warp_sse2::TapsT(v, bounds);
+              taps[q] = warp_sse2::TapsT(v, bounds);
             at[q] = s.at(0, srcStep, taps[q].j, taps[q].i);
             v = _mm_add_pd(v, step);
           }

@@ -70,16 +70,11 @@ inline PairTaps TapsE(__m128d v, const PairBounds& b) {
   return Extract(taps, held1, _mm_setzero_pd());
 }
 
-// Both rules on a position inside warp::InteriorPixels: plain truncation.
+// Rule T on a position of warp::InteriorFinder's stretch: plain truncation.
 inline PairTaps InteriorTapsT(__m128d v) {
   const __m128i ij = _mm_cvttpd_epi32(v);
   const __m128d frac = _mm_sub_pd(v, _mm_cvtepi32_pd(ij));
   return Extract(ij, _mm_cvtpd_ps(frac), frac);
-}
-
-inline PairTaps InteriorTapsE(__m128d v) {
-  const __m128i ij = _mm_cvttpd_epi32(_mm_add_pd(v, _mm_set1_pd(warp::kBiasE)));
-  return Extract(ij, _mm_sub_ps(_mm_cvtpd_ps(v), _mm_cvtepi32_ps(ij)), _mm_setzero_pd());
 }
 
 // Fractions of four pixels: (fx, fy) of pixels 0..3 into one lane each.

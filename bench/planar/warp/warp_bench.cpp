@@ -196,15 +196,15 @@ void BM_OpenCV(benchmark::State& state) {
 }
 #endif
 
-// (channels, mode, region side) triples: one channel for every type, three
-// and four for 8u, and the 16 x 16 region for 8u C1.
+// (channels, mode, region side) triples: one channel on the whole plane and
+// on the 16 x 16 region for every type, three and four channels for 8u.
 void OneChannel(benchmark::internal::Benchmark* b) {
-  b->ArgNames({"ch", "mode", "side"})->Args({1, InterNearest, 0})->Args({1, InterLinear, 0});
+  b->ArgNames({"ch", "mode", "side"});
+  for (int64_t side : {0, 16}) b->Args({1, InterNearest, side})->Args({1, InterLinear, side});
 }
 void EightBit(benchmark::internal::Benchmark* b) {
   OneChannel(b);
   for (int64_t c : {3, 4}) b->Args({c, InterNearest, 0})->Args({c, InterLinear, 0});
-  b->Args({1, InterNearest, 16})->Args({1, InterLinear, 16});
 }
 
 }  // namespace

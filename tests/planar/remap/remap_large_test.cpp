@@ -1,6 +1,7 @@
 // Remap of planes at the limits of 32-bit arithmetic: rows more than 2 GiB
-// from the first (addresses formed in ptrdiff_t), and images wider than 2^24
-// pixels, whose last columns are not all floats.
+// from the first (addresses formed in ptrdiff_t), and images wider than 2^23
+// pixels, where float sums round to whole numbers and from 2^24 on the last
+// columns are not all floats.
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 
@@ -111,6 +112,31 @@ TEST(WideImage, PositionsPastTheLastColumnAreOutsideEvenWhenTheBoundIsNoFloat) {
     EXPECT_EQ((width - 2) & 0xFF, dst.at(1, 0, 0));
     EXPECT_EQ(0, dst.at(2, 0, 0));
     EXPECT_EQ(77, dst.at(3, 0, 0));
+  }
+}
+
+// From 2^23 on, x + 0.5f of an odd x rounds up to x + 1. Inside the box that
+// single-precision sum still decides the column (2^23 + 1 takes 2^23 + 2),
+// but on an odd last column of the image it would name the column past the
+// row: the index is held at the box's last column (row). One row (column)
+// runs nearest in every mode; points 0..3 take the SSE2 step, 4 and 5 the
+// scalar one; the plane ends where its allocation ends.
+TEST(WideImage, NearestSumsPastAnOddLastColumnAreHeldOnIt) {
+  const int n = (1 << 23) + 4;  // last index 2^23 + 3, odd
+  const float pos[6] = {float(n - 1), float((1 << 23) + 1), float(1 << 23),
+                        float(n - 1), float(n - 1),         float((1 << 23) + 1)};
+  const int want[6] = {n - 1, (1 << 23) + 2, 1 << 23, n - 1, n - 1, (1 << 23) + 2};
+  for (int vertical = 0; vertical < 2; ++vertical) {
+    TestImage<uint8_t, C1> src(
+        ImageShape{vertical ? 1 : n, vertical ? n : 1, Placement::AtAllocationEnd, 0});
+    for (int k = n - 8; k < n; ++k) (vertical ? src.at(0, k, 0) : src.at(k, 0, 0)) = uint8_t(k + 100);
+    CoordinateMaps<float> maps(6, 1);
+    for (int k = 0; k < 6; ++k) maps.Set(k, 0, vertical ? 0.0f : pos[k], vertical ? pos[k] : 0.0f);
+    for (int32_t mode : {InterNearest, InterLinear}) {
+      TestImage<uint8_t, C1> dst(6, 1);
+      ASSERT_EQ(StatusOk, Remap(src, {0, 0, src.width(), src.height()}, maps, dst, mode));
+      for (int k = 0; k < 6; ++k) EXPECT_EQ(uint8_t(want[k] + 100), dst.at(k, 0, 0)) << vertical << k;
+    }
   }
 }
 

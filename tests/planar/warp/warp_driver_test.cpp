@@ -288,6 +288,23 @@ TEST_F(WarpDriver, MirrorWritesTheMirroredImage) {
   }
 }
 
+// A sliver along the diagonal whose extent holds whole rows and columns but
+// no pixel centre (x - y stays within 0.2 .. 0.3): the spans are all empty,
+// the warp succeeds and writes nothing; only a quad that misses the region,
+// or whose extent holds no whole row or column, is StatusNoOverlap.
+TEST_F(WarpDriver, ThinQuadWithoutPixelCentresSucceedsAndWritesNothing) {
+  TestImage<uint8_t, planar::C1> src(4, 4), dst(8, 8);
+  src.Fill([](int x, int y, int) { return uint8_t(1 + x + 4 * y); });
+  const std::vector<uint8_t> before = dst.Snapshot();
+  const AffineMatrix2x3 sliver{4, 0.05, 0.3, 4, -0.05, 0.1};
+  for (int32_t mode : {InterNearest, InterLinear}) {
+    EXPECT_EQ(StatusOk, zyliWarpAffine_8u_C1R(src.src(), src.size(), src.step(), {0, 0, 2, 2},
+                                              dst.dst(), dst.step(), {0, 0, 8, 8}, &sliver, mode))
+        << mode;
+    EXPECT_TRUE(dst.Unchanged(before)) << mode;
+  }
+}
+
 // A destination region whose last column lies past int32 is worked out in 64
 // bits (the quad misses it here).
 TEST_F(WarpDriver, RegionEndsBeyondInt32) {

@@ -74,36 +74,42 @@ TYPED_TEST(WarpLinear, Sse2MatchesScalar) {
 
 // Long spans that enter the plane, cross it and leave it again: the SSE2
 // members take their interior stretch with plain truncation and the ends with
-// the held taps, and still give the scalar members' results.
+// the held taps, and still give the scalar members' results. Source rows more
+// than 32767 bytes apart make the one-channel members form their interior tap
+// addresses lane by lane in ptrdiff_t, elsewhere in one multiply-add.
 TYPED_TEST(WarpLinear, Sse2MatchesScalarAcrossThePlane) {
   using T = typename TypeParam::Sample;
   using L = typename TypeParam::Layout;
   std::mt19937 rng(550 + TypeParam::kCode);
-  TestImage<T, L> src(17, 13);
-  src.Fill([&](int, int, int) { return planar_test::RandomSample<T>(rng); });
-  const std::vector<RowSpan> spans{{0, 70}, {3, 66}, {1, 2}, {5, 69}};
-  const BackMatrix2x3 maps[] = {
-      {0.27, 0.01, -1.3, 0.003, 0.9, 2.2},   // x from -1.3 to 17.6, rows inside
-      {0.24, 0.0, -0.5, 0.19, 0.0, -0.5},    // both from -0.5, out past the last column and row
-      {-0.25, 0.0, 16.0, -0.16, 1.0, 12.0},  // from the last column and row inwards
-      {0.2, 0.0, 1e-9, 0.0, 1.0, 0.0},       // rows exactly on whole numbers
-  };
-  for (const BackMatrix2x3& back : maps) {
-    TestImage<T, L> scalar(72, 8), vector(72, 8);
-    warp_test::RunKernel(&WarpLinearScalar<T, L>, src, scalar, 1, spans, back);
-    warp_test::RunKernel(&WarpLinearSse2<T, L>, src, vector, 1, spans, back);
-    EXPECT_EQ(scalar.Snapshot(), vector.Snapshot()) << back.b00 << " " << back.b02;
+  for (int pad : {3, 40000}) {
+    TestImage<T, L> src(warp_test::ImageShape{17, 13, warp_test::Placement::AtAllocationEnd, pad});
+    src.Fill([&](int, int, int) { return planar_test::RandomSample<T>(rng); });
+    const std::vector<RowSpan> spans{{0, 70}, {3, 66}, {1, 2}, {5, 69}};
+    const BackMatrix2x3 maps[] = {
+        {0.27, 0.01, -1.3, 0.003, 0.9, 2.2},   // x from -1.3 to 17.6, rows inside
+        {0.24, 0.0, -0.5, 0.19, 0.0, -0.5},    // both from -0.5, out past the last column and row
+        {-0.25, 0.0, 16.0, -0.16, 1.0, 12.0},  // from the last column and row inwards
+        {0.2, 0.0, 1e-9, 0.0, 1.0, 0.0},       // rows exactly on whole numbers
+    };
+    for (const BackMatrix2x3& back : maps) {
+      TestImage<T, L> scalar(72, 8), vector(72, 8);
+      warp_test::RunKernel(&WarpLinearScalar<T, L>, src, scalar, 1, spans, back);
+      warp_test::RunKernel(&WarpLinearSse2<T, L>, src, vector, 1, spans, back);
+      EXPECT_EQ(scalar.Snapshot(), vector.Snapshot()) << pad << " " << back.b00 << " " << back.b02;
+    }
   }
 }
 
 // Whole-number positions reproduce the source pixel in every member, up to
 // the last column and row (fraction 1 there; whole-number floats keep
-// a + (b - a) 1 exact).
+// a + (b - a) 1 exact). The source's last row ends its allocation, so a read
+// of column srcW there (or of row srcH) is reported under ASan.
 TYPED_TEST(WarpLinear, WholeNumberPositionsReproduceTheSource) {
   using T = typename TypeParam::Sample;
   using L = typename TypeParam::Layout;
   std::mt19937 rng(600 + TypeParam::kCode);
-  TestImage<T, L> src(7, 5), dst(7, 5);
+  TestImage<T, L> src(warp_test::ImageShape{7, 5, warp_test::Placement::AtAllocationEnd}),
+      dst(7, 5);
   src.Fill([&](int, int, int) {
     return std::is_same_v<T, float> ? T(int(rng() % 2001) - 1000) : T(rng());
   });
