@@ -70,6 +70,13 @@ using AllWarpCases = ::testing::Types<
     WarpCase<uint16_t, planar::C1>, WarpCase<uint16_t, planar::C3>, WarpCase<uint16_t, planar::AC4>,
     WarpCase<uint16_t, planar::P3>, WarpCase<uint16_t, planar::C4>, WarpCase<uint16_t, planar::P4>>;
 
+// The six layouts of one sample type, for suites split by type to keep each
+// file light to compile.
+template <class T>
+using WarpCasesOf =
+    ::testing::Types<WarpCase<T, planar::C1>, WarpCase<T, planar::C3>, WarpCase<T, planar::AC4>,
+                     WarpCase<T, planar::P3>, WarpCase<T, planar::C4>, WarpCase<T, planar::P4>>;
+
 // ---- Reference -----------------------------------------------------------------
 
 // The exact inverse of a forward matrix, solved in double.
