@@ -12,13 +12,15 @@
 #include "planar/remap/remap_kernel.h"
 #include "planar/remap/remap_linear.h"
 #include "planar/remap/remap_nearest.h"
+#include "planar/remap_smooth/remap_smooth.h"
 
 constexpr int kRemapBlocks = 30;
 constexpr int kRemapModes = 5;  // mode index: nearest, linear, cubic, Catmull-Rom, Lanczos-3
 constexpr int kRemapSlots = kRemapBlocks * kRemapModes;
 
 using RemapFamily = std::array<RemapKernel, kRemapBlocks>;
-using RemapTable = std::array<RemapKernel, kRemapSlots>;
+// The slots, then two zero words.
+using RemapTable = std::array<RemapKernel, kRemapSlots + 2>;
 
 constexpr RemapFamily NotBuiltFamily() {
   RemapFamily f{};
@@ -63,11 +65,56 @@ constexpr RemapFamily kRemapCatmullRom = NotBuiltFamily();
 constexpr RemapFamily kRemapLanczos3 = NotBuiltFamily();
 
 // The smooth-edge families, in the same block order.
-constexpr RemapFamily kRemapSmoothNearest = NotBuiltFamily();
-constexpr RemapFamily kRemapSmoothLinear = NotBuiltFamily();
-constexpr RemapFamily kRemapSmoothCubic = NotBuiltFamily();
-constexpr RemapFamily kRemapSmoothCatmullRom = NotBuiltFamily();
-constexpr RemapFamily kRemapSmoothLanczos3 = NotBuiltFamily();
+constexpr RemapFamily kRemapSmoothNearest = {
+    ownpi_RemapS_NN_8u_C1, ownpi_RemapS_NN_8u_C3, ownpi_RemapS_NN_8u_AC4, ownpi_RemapS_NN_8u_P3,
+    ownpi_RemapS_NN_32f_C1, ownpi_RemapS_NN_32f_C3, ownpi_RemapS_NN_32f_AC4, ownpi_RemapS_NN_32f_P3,
+    ownpi_RemapS_NN_8u_C4, ownpi_RemapS_NN_8u_P4, ownpi_RemapS_NN_32f_C4, ownpi_RemapS_NN_32f_P4,
+    ownpi_RemapS_NN_16u_C1, ownpi_RemapS_NN_16u_C3, ownpi_RemapS_NN_16u_AC4, ownpi_RemapS_NN_16u_P3,
+    ownpi_RemapS_NN_16u_C4, ownpi_RemapS_NN_16u_P4, ownpi_RemapS_NN_64f_C1, ownpi_RemapS_NN_64f_C3,
+    ownpi_RemapS_NN_64f_AC4, ownpi_RemapS_NN_64f_P3, ownpi_RemapS_NN_64f_C4, ownpi_RemapS_NN_64f_P4,
+    ownpi_RemapS_NN_16s_C1, ownpi_RemapS_NN_16s_C3, ownpi_RemapS_NN_16s_AC4, ownpi_RemapS_NN_16s_P3,
+    ownpi_RemapS_NN_16s_C4, ownpi_RemapS_NN_16s_P4,
+};
+constexpr RemapFamily kRemapSmoothLinear = {
+    ownpi_RemapS_L_8u_C1, ownpi_RemapS_L_8u_C3, ownpi_RemapS_L_8u_AC4, ownpi_RemapS_L_8u_P3,
+    ownpi_RemapS_L_32f_C1, ownpi_RemapS_L_32f_C3, ownpi_RemapS_L_32f_AC4, ownpi_RemapS_L_32f_P3,
+    ownpi_RemapS_L_8u_C4, ownpi_RemapS_L_8u_P4, ownpi_RemapS_L_32f_C4, ownpi_RemapS_L_32f_P4,
+    ownpi_RemapS_L_16u_C1, ownpi_RemapS_L_16u_C3, ownpi_RemapS_L_16u_AC4, ownpi_RemapS_L_16u_P3,
+    ownpi_RemapS_L_16u_C4, ownpi_RemapS_L_16u_P4, ownpi_RemapS_L_64f_C1, ownpi_RemapS_L_64f_C3,
+    ownpi_RemapS_L_64f_AC4, ownpi_RemapS_L_64f_P3, ownpi_RemapS_L_64f_C4, ownpi_RemapS_L_64f_P4,
+    ownpi_RemapS_L_16s_C1, ownpi_RemapS_L_16s_C3, ownpi_RemapS_L_16s_AC4, ownpi_RemapS_L_16s_P3,
+    ownpi_RemapS_L_16s_C4, ownpi_RemapS_L_16s_P4,
+};
+constexpr RemapFamily kRemapSmoothCubic = {
+    ownpi_RemapS_C_8u_C1, ownpi_RemapS_C_8u_C3, ownpi_RemapS_C_8u_AC4, ownpi_RemapS_C_8u_P3,
+    ownpi_RemapS_C_32f_C1, ownpi_RemapS_C_32f_C3, ownpi_RemapS_C_32f_AC4, ownpi_RemapS_C_32f_P3,
+    ownpi_RemapS_C_8u_C4, ownpi_RemapS_C_8u_P4, ownpi_RemapS_C_32f_C4, ownpi_RemapS_C_32f_P4,
+    ownpi_RemapS_C_16u_C1, ownpi_RemapS_C_16u_C3, ownpi_RemapS_C_16u_AC4, ownpi_RemapS_C_16u_P3,
+    ownpi_RemapS_C_16u_C4, ownpi_RemapS_C_16u_P4, ownpi_RemapS_C_64f_C1, ownpi_RemapS_C_64f_C3,
+    ownpi_RemapS_C_64f_AC4, ownpi_RemapS_C_64f_P3, ownpi_RemapS_C_64f_C4, ownpi_RemapS_C_64f_P4,
+    ownpi_RemapS_C_16s_C1, ownpi_RemapS_C_16s_C3, ownpi_RemapS_C_16s_AC4, ownpi_RemapS_C_16s_P3,
+    ownpi_RemapS_C_16s_C4, ownpi_RemapS_C_16s_P4,
+};
+constexpr RemapFamily kRemapSmoothCatmullRom = {
+    ownpi_RemapS_CR_8u_C1, ownpi_RemapS_CR_8u_C3, ownpi_RemapS_CR_8u_AC4, ownpi_RemapS_CR_8u_P3,
+    ownpi_RemapS_CR_32f_C1, ownpi_RemapS_CR_32f_C3, ownpi_RemapS_CR_32f_AC4, ownpi_RemapS_CR_32f_P3,
+    ownpi_RemapS_CR_8u_C4, ownpi_RemapS_CR_8u_P4, ownpi_RemapS_CR_32f_C4, ownpi_RemapS_CR_32f_P4,
+    ownpi_RemapS_CR_16u_C1, ownpi_RemapS_CR_16u_C3, ownpi_RemapS_CR_16u_AC4, ownpi_RemapS_CR_16u_P3,
+    ownpi_RemapS_CR_16u_C4, ownpi_RemapS_CR_16u_P4, ownpi_RemapS_CR_64f_C1, ownpi_RemapS_CR_64f_C3,
+    ownpi_RemapS_CR_64f_AC4, ownpi_RemapS_CR_64f_P3, ownpi_RemapS_CR_64f_C4, ownpi_RemapS_CR_64f_P4,
+    ownpi_RemapS_CR_16s_C1, ownpi_RemapS_CR_16s_C3, ownpi_RemapS_CR_16s_AC4, ownpi_RemapS_CR_16s_P3,
+    ownpi_RemapS_CR_16s_C4, ownpi_RemapS_CR_16s_P4,
+};
+constexpr RemapFamily kRemapSmoothLanczos3 = {
+    ownpi_RemapS_L3_8u_C1, ownpi_RemapS_L3_8u_C3, ownpi_RemapS_L3_8u_AC4, ownpi_RemapS_L3_8u_P3,
+    ownpi_RemapS_L3_32f_C1, ownpi_RemapS_L3_32f_C3, ownpi_RemapS_L3_32f_AC4, ownpi_RemapS_L3_32f_P3,
+    ownpi_RemapS_L3_8u_C4, ownpi_RemapS_L3_8u_P4, ownpi_RemapS_L3_32f_C4, ownpi_RemapS_L3_32f_P4,
+    ownpi_RemapS_L3_16u_C1, ownpi_RemapS_L3_16u_C3, ownpi_RemapS_L3_16u_AC4, ownpi_RemapS_L3_16u_P3,
+    ownpi_RemapS_L3_16u_C4, ownpi_RemapS_L3_16u_P4, ownpi_RemapS_L3_64f_C1, ownpi_RemapS_L3_64f_C3,
+    ownpi_RemapS_L3_64f_AC4, ownpi_RemapS_L3_64f_P3, ownpi_RemapS_L3_64f_C4, ownpi_RemapS_L3_64f_P4,
+    ownpi_RemapS_L3_16s_C1, ownpi_RemapS_L3_16s_C3, ownpi_RemapS_L3_16s_AC4, ownpi_RemapS_L3_16s_P3,
+    ownpi_RemapS_L3_16s_C4, ownpi_RemapS_L3_16s_P4,
+};
 
 // Five families, one per mode index, into slot = 5 * block + mode index.
 constexpr RemapTable InterleaveFamilies(const std::array<RemapFamily, kRemapModes>& byMode) {
@@ -83,7 +130,9 @@ inline constexpr RemapTable ownpi_RemapSFunc =
     InterleaveFamilies({kRemapSmoothNearest, kRemapSmoothLinear, kRemapSmoothCubic,
                         kRemapSmoothCatmullRom, kRemapSmoothLanczos3});
 
-static_assert(ownpi_RemapFunc.size() == 150 && ownpi_RemapSFunc.size() == 150);
+static_assert(ownpi_RemapFunc.size() == 152 && ownpi_RemapSFunc.size() == 152);
+static_assert(ownpi_RemapFunc[150] == nullptr && ownpi_RemapFunc[151] == nullptr &&
+              ownpi_RemapSFunc[150] == nullptr && ownpi_RemapSFunc[151] == nullptr);
 static_assert(ownpi_RemapFunc[0] == ownpi_Remap_NN_8_C1 && ownpi_RemapFunc[40] == ownpi_Remap_NN_8_C4 &&
               ownpi_RemapFunc[60] == ownpi_Remap_NN_16_C1 &&
               ownpi_RemapFunc[120] == ownpi_Remap_NN_16_C1 &&

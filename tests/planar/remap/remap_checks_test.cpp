@@ -126,15 +126,11 @@ TYPED_TEST(RemapChecks, RefusalsComeInOrderAndWriteNothing) {
 }
 
 // Modes whose kernels come later are refused after every check, the fallback
-// and the clip, with nothing written; so is the smooth-edge flag.
+// and the clip, with nothing written.
 TYPED_TEST(RemapChecks, ModesNotBuiltYetAreRefusedBeforeAnythingIsWritten) {
   using T = typename TypeParam::Sample;
   using L = typename TypeParam::Layout;
-  const int32_t modes[] = {InterCatmullRom,
-                           InterLanczos3,
-                           InterNearest | InterSmoothEdge,
-                           InterLinear | InterSmoothEdge,
-                           InterLanczos3 | InterSmoothEdge};
+  const int32_t modes[] = {InterCatmullRom, InterLanczos3};
   for (int32_t mode : modes) {
     TestImage<T, L> dst(4, 3);
     const std::vector<uint8_t> before = dst.Snapshot();
