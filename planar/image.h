@@ -63,11 +63,12 @@ struct FloatBox {
   float x0, y0, x1, y1;
 };
 
-inline float FloatAtLeast(int32_t v) {
+// The nearest float not below (not above) v; v within the float range.
+inline float FloatAtLeast(double v) {
   const float f = static_cast<float>(v);
   return static_cast<double>(f) < v ? std::nextafter(f, INFINITY) : f;
 }
-inline float FloatAtMost(int32_t v) {
+inline float FloatAtMost(double v) {
   const float f = static_cast<float>(v);
   return static_cast<double>(f) > v ? std::nextafter(f, -INFINITY) : f;
 }

@@ -4,7 +4,6 @@
 // box's edge pixel into the destination with its per-type store.
 #pragma once
 
-#include <cmath>
 #include <cstdint>
 #include <type_traits>
 
@@ -41,20 +40,6 @@ struct SmoothAxis {
   }
 };
 
-namespace detail {
-
-// The float nearest v toward the inside of [v, +inf) or (-inf, v].
-inline float FloatNotBelow(double v) {
-  const float f = static_cast<float>(v);
-  return static_cast<double>(f) < v ? std::nextafter(f, INFINITY) : f;
-}
-inline float FloatNotAbove(double v) {
-  const float f = static_cast<float>(v);
-  return static_cast<double>(f) > v ? std::nextafter(f, -INFINITY) : f;
-}
-
-}  // namespace detail
-
 // Integer bounds converted once per call. Doubles hold them exactly. As floats
 // the inside bounds are rounded inward (integers above 2^24 are not all
 // floats), so no point counted inside lies past the box, and the outer bounds
@@ -67,8 +52,8 @@ inline SmoothAxis<W> SmoothAxisOf(int32_t first, int32_t last) {
     return {double(first - 1), double(first), double(last), double(last + 1), first, last};
   } else {
     const float lo = planar::FloatAtLeast(first), hi = planar::FloatAtMost(last);
-    return {detail::FloatNotBelow(double(lo) - 1.0), lo, hi,
-            detail::FloatNotAbove(double(hi) + 1.0), first, last};
+    return {planar::FloatAtLeast(double(lo) - 1.0), lo, hi,
+            planar::FloatAtMost(double(hi) + 1.0), first, last};
   }
 }
 

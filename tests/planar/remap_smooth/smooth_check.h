@@ -97,29 +97,27 @@ template <class T, class L, class M>
   return ::testing::AssertionSuccess();
 }
 
-// A smooth-edge remap per placement (source rows ending their allocation,
-// guarded rows) and region of interest on a 13 x 11 source, every result
-// judged by SmoothMatches.
+// Smooth-edge remaps in mode `mode` on random sources, per placement and
+// region of interest (whole image, inner, one column at the right edge, one
+// pixel), every result judged by SmoothMatches.
 template <class T, class L>
 void RandomSmoothRemaps(int32_t mode, int seed) {
-  using M = RemapMapOf<T>;
-  std::mt19937 rng{uint32_t(seed)};
-  const ImageRect rois[] = {{0, 0, 13, 11}, {3, 2, 6, 5}, {12, 4, 5, 1}, {6, 6, 1, 1}};
-  for (Placement placement : {Placement::AtAllocationEnd, Placement::Guarded})
-    for (const ImageRect& roi : rois) {
-      SCOPED_TRACE(::testing::Message() << "mode " << mode << ", roi " << roi.x << ", " << roi.y
-                                        << ", " << roi.width << ", " << roi.height);
-      TestImage<T, L> src(ImageShape{13, 11, placement});
-      FillPattern(src, seed);
-      const ImageBox box = RemapClip(src.size(), roi);
-      CoordinateMaps<M> maps(ImageShape{12, 7, placement});
-      FillSmoothPositions(maps, box, src.size(), rng);
-      TestImage<T, L> dst(ImageShape{12, 7, placement, 1});
-      FillPattern(dst, seed + 1);
-      const TestImage<T, L> before(dst);
-      ASSERT_EQ(StatusOk, Remap(src, roi, maps, dst, mode | InterSmoothEdge));
-      EXPECT_TRUE(SmoothMatches(mode, src, box, maps, before, dst));
-    }
+  RandomRemaps<T, L>(
+      mode | InterSmoothEdge, seed, {{0, 0, 13, 11}, {3, 2, 6, 5}, {12, 4, 5, 1}, {6, 6, 1, 1}},
+      [mode](const TestImage<T, L>& src, const ImageBox& box,
+             const CoordinateMaps<RemapMapOf<T>>& maps, const TestImage<T, L>& before,
+             const TestImage<T, L>& dst) {
+        EXPECT_TRUE(SmoothMatches(mode, src, box, maps, before, dst)) << "mode " << mode;
+      },
+      &FillSmoothPositions<RemapMapOf<T>>);
+}
+
+// Every family against the reference.
+template <class T, class L>
+void AllFamiliesMatchTheReference() {
+  int seed = 100;
+  for (int32_t mode : {InterNearest, InterLinear, InterCubic, InterCatmullRom, InterLanczos3})
+    RandomSmoothRemaps<T, L>(mode, seed++);
 }
 
 // Inside the box the smooth-edge kernel of `mode` stores exactly what the
@@ -147,6 +145,16 @@ void SameInsideAsPlain(int32_t mode, int seed) {
   ASSERT_EQ(StatusOk, Remap(src, roi, maps, plain, mode));
   ASSERT_EQ(StatusOk, Remap(src, roi, maps, smooth, mode | InterSmoothEdge));
   EXPECT_TRUE(SameImage(plain, smooth)) << "mode " << mode;
+}
+
+// The families whose inside path is the plain kernel's: C and L for 16s and
+// 64f (the plain 8u, 16u and 32f C and L kernels use the row interpolators).
+template <class T, class L>
+void SharedInsidePathsEqualThePlainKernels() {
+  if constexpr (std::is_same_v<T, int16_t> || std::is_same_v<T, double>) {
+    SameInsideAsPlain<T, L>(InterCubic, 7);
+    SameInsideAsPlain<T, L>(InterLinear, 8);
+  }
 }
 
 }  // namespace smooth_test

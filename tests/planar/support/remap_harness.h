@@ -214,10 +214,12 @@ void FillPattern(TestImage<T, L>& img, int seed) {
 }
 
 // One remap per placement (rows ending their allocation, guarded rows) and
-// region of interest, on a 13 x 11 source with random positions inside, on
-// and across the box; check(src, box, maps, before, dst) judges each result.
-template <class T, class L, class Check>
-void RandomRemaps(int32_t mode, int seed, std::initializer_list<ImageRect> rois, Check check) {
+// region of interest, on a 13 x 11 source with positions from
+// positions(maps, box, srcSize, rng) (by default random ones inside, on and
+// across the box); check(src, box, maps, before, dst) judges each result.
+template <class T, class L, class Check, class Positions>
+void RandomRemaps(int32_t mode, int seed, std::initializer_list<ImageRect> rois, Check check,
+                  Positions positions) {
   using M = RemapMapOf<T>;
   std::mt19937 rng{uint32_t(seed)};
   for (Placement placement : {Placement::AtAllocationEnd, Placement::Guarded})
@@ -228,13 +230,17 @@ void RandomRemaps(int32_t mode, int seed, std::initializer_list<ImageRect> rois,
       FillPattern(src, seed);
       const ImageBox box = RemapClip(src.size(), roi);
       CoordinateMaps<M> maps(ImageShape{10, 6, placement});
-      FillMixedPositions(maps, box, src.size(), rng);
+      positions(maps, box, src.size(), rng);
       TestImage<T, L> dst(ImageShape{10, 6, placement, 1});
       FillPattern(dst, seed + 1);
       const TestImage<T, L> before(dst);
       ASSERT_EQ(StatusOk, Remap(src, roi, maps, dst, mode));
       check(src, box, maps, before, dst);
     }
+}
+template <class T, class L, class Check>
+void RandomRemaps(int32_t mode, int seed, std::initializer_list<ImageRect> rois, Check check) {
+  RandomRemaps<T, L>(mode, seed, rois, check, &FillMixedPositions<RemapMapOf<T>>);
 }
 
 }  // namespace planar_test
