@@ -1,5 +1,6 @@
-// Row bilinear interpolators, SSE2 form. Points go in groups of four: one
-// four-lane region test, paired conversions of the indices and fractions.
+// Row bilinear interpolators, SSE2 form, for both region rules. Points go in
+// groups of four: one four-lane region test (or none), paired conversions of
+// the indices and fractions.
 // C1 then blends the four points side by side; the other layouts blend the
 // channels (planes) of each inside point side by side. Every lane computes
 // exactly the scalar operations, so the bits are the scalar members' bits.
@@ -10,6 +11,7 @@
 #include <utility>
 
 #include "planar/interp/bilinear_row.h"
+#include "planar/interp/bilinear_row_last.h"
 #include "planar/interp/bilinear_row_point.h"
 
 using namespace bilinear_detail;
@@ -20,7 +22,7 @@ namespace {
 
 struct BoxLanes {
   __m128 x0, y0, x1, y1;
-  __m128i ix1, iy1;
+  __m128i ix1, iy1;  // BoxRule: last column and row; LastRule: xLast - 1, yLast - 1
 };
 
 struct PointGroup {
@@ -32,9 +34,26 @@ struct PointGroup {
   __m128i off;    // byte offsets of the top-left taps, when ShortOffsets holds
 };
 
-// False when none of the four points lies in the box.
+// v held in 0 .. hi lane by lane.
+inline __m128i HeldLanes(__m128i v, __m128i hi) {
+  v = _mm_andnot_si128(_mm_cmpgt_epi32(_mm_setzero_si128(), v), v);
+  const __m128i over = _mm_cmpgt_epi32(v, hi);
+  return _mm_or_si128(_mm_and_si128(over, hi), _mm_andnot_si128(over, v));
+}
+
+// False when none of the four points lies in the box. LastRule takes every
+// point, its indices held in 0 .. last - 1 (the last indices are at least 1).
+template <class Rule>
 inline bool LoadGroup(const float* xRow, const float* yRow, const BoxLanes& b, PointGroup* g) {
   const __m128 x = _mm_loadu_ps(xRow), y = _mm_loadu_ps(yRow);
+  if constexpr (!Rule::kTest) {
+    g->inside = 0xF;
+    g->i = HeldLanes(_mm_cvttps_epi32(x), b.ix1);
+    g->j = HeldLanes(_mm_cvttps_epi32(y), b.iy1);
+    g->fx = _mm_sub_ps(x, _mm_cvtepi32_ps(g->i));
+    g->fy = _mm_sub_ps(y, _mm_cvtepi32_ps(g->j));
+    return true;
+  }
   const __m128 inX = _mm_and_ps(_mm_cmpge_ps(x, b.x0), _mm_cmple_ps(x, b.x1));
   const __m128 inY = _mm_and_ps(_mm_cmpge_ps(y, b.y0), _mm_cmple_ps(y, b.y1));
   const __m128 in = _mm_and_ps(inX, inY);
@@ -99,11 +118,27 @@ inline __m128i WeightPairs(__m128i w) {
   return _mm_or_si128(_mm_sub_epi32(_mm_set1_epi32(16384), w), _mm_slli_epi32(w, 16));
 }
 // The pair of one point, in all four lanes.
+template <class Rule>
 inline __m128i WeightPair1(float f) {
-  const int32_t w = Q14(f);
+  const int32_t w = Rule::kTest ? Q14(f) : Q14Capped(f);
   return _mm_set1_epi32(int32_t(uint32_t(16384 - w) | (uint32_t(w) << 16)));
 }
-inline __m128i Q14Lanes(__m128 f) { return _mm_cvtps_epi32(_mm_mul_ps(f, _mm_set1_ps(16384.0f))); }
+template <class Rule>
+inline __m128i Q14Lanes(__m128 f) {
+  __m128 v = _mm_mul_ps(f, _mm_set1_ps(16384.0f));
+  if constexpr (!Rule::kTest)  // capped at 1, floored at 0 (NaN too), as Q14Capped
+    v = _mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(16384.0f));
+  return _mm_cvtps_epi32(v);
+}
+
+// 16u results as int32 lanes: LastRule holds them in 0 .. 65535 first, as
+// Store16uSaturated.
+template <class Rule>
+inline __m128i Round16uLanes(__m128 v) {
+  if constexpr (!Rule::kTest)
+    v = _mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(65535.0f));
+  return _mm_cvtps_epi32(v);
+}
 
 // Four Q14 blends: ab and cd hold the {a, b} and {c, d} tap pairs of each lane
 // as int16; results (0 .. 255) in four int32 lanes.
@@ -222,12 +257,12 @@ inline __m128i TapWords(const uint8_t* src, int32_t step, const PointGroup& g) {
   return _mm_insert_epi16(v, Load16(planar::RowAt(p3, step, 1)), 7);
 }
 
-template <bool Short>
+template <bool Short, class Rule>
 void Group(const uint8_t* src, int32_t step, uint8_t* dst, const PointGroup& g, planar::C1) {
   const __m128i taps = TapWords<Short>(src, step, g);
   const __m128i zero = _mm_setzero_si128();
   // {top, bottom} of points 0, 1 and of points 2, 3, each with its x weights.
-  const __m128i wx = WeightPairs(Q14Lanes(g.fx));
+  const __m128i wx = WeightPairs(Q14Lanes<Rule>(g.fx));
   const __m128i rows01 = _mm_srai_epi32(
       _mm_madd_epi16(_mm_unpacklo_epi8(taps, zero), _mm_shuffle_epi32(wx, _MM_SHUFFLE(1, 1, 0, 0))),
       8);
@@ -237,7 +272,8 @@ void Group(const uint8_t* src, int32_t step, uint8_t* dst, const PointGroup& g, 
   // The row values fit int16 (at most 16320): pack them back into pairs.
   const __m128i rows = _mm_packs_epi32(rows01, rows23);
   const __m128i v = _mm_srai_epi32(
-      _mm_add_epi32(_mm_madd_epi16(rows, WeightPairs(Q14Lanes(g.fy))), _mm_set1_epi32(33)), 20);
+      _mm_add_epi32(_mm_madd_epi16(rows, WeightPairs(Q14Lanes<Rule>(g.fy))), _mm_set1_epi32(33)),
+      20);
   const uint32_t packed =
       uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(v, v), zero)));
   if (g.inside == 0xF) {
@@ -256,7 +292,7 @@ inline __m128 TapQuad(const float* src, int32_t step, const PointGroup& g) {
   return _mm_loadh_pi(ab, reinterpret_cast<const __m64*>(planar::RowAt(p, step, 1)));
 }
 
-template <bool Short>
+template <bool Short, class Rule>
 void Group(const float* src, int32_t step, float* dst, const PointGroup& g, planar::C1) {
   __m128 a = TapQuad<0, Short>(src, step, g), b = TapQuad<1, Short>(src, step, g);
   __m128 c = TapQuad<2, Short>(src, step, g), d = TapQuad<3, Short>(src, step, g);
@@ -272,7 +308,7 @@ inline int TapPair(const uint16_t* src, int32_t step, const PointGroup& g, int r
   return int(Load32(planar::RowAt(TapOf<q, Short>(src, step, g), step, row)));
 }
 
-template <bool Short>
+template <bool Short, class Rule>
 void Group(const uint16_t* src, int32_t step, uint16_t* dst, const PointGroup& g, planar::C1) {
   const __m128i lo = _mm_set1_epi32(0xFFFF);
   const __m128i top =
@@ -286,7 +322,7 @@ void Group(const uint16_t* src, int32_t step, uint16_t* dst, const PointGroup& g
       _mm_cvtepi32_ps(_mm_and_si128(bottom, lo)), _mm_cvtepi32_ps(_mm_srli_epi32(bottom, 16)),
       g.fx, g.fy);
   // Inside results lie in 0 .. 65535: offset them into int16 for the signed pack.
-  const __m128i shifted = _mm_sub_epi32(_mm_cvtps_epi32(v), _mm_set1_epi32(32768));
+  const __m128i shifted = _mm_sub_epi32(Round16uLanes<Rule>(v), _mm_set1_epi32(32768));
   const __m128i words = _mm_xor_si128(_mm_packs_epi32(shifted, shifted), _mm_set1_epi16(-32768));
   uint16_t out[4];
   _mm_storel_epi64(reinterpret_cast<__m128i*>(out), words);
@@ -295,7 +331,7 @@ void Group(const uint16_t* src, int32_t step, uint16_t* dst, const PointGroup& g
 
 // Layouts other than C1: the channels (planes) of one point side by side.
 // Point k of the row, lane q of its group.
-template <class T, class L>
+template <class T, class L, class Rule>
 void PointChannels(planar::SrcArg<T, L> src, int32_t step, planar::DstArg<T, L> dst,
                    const GroupLanes& g, int q, int32_t k) {
   constexpr int n = planar::kChannels<L>;
@@ -319,7 +355,7 @@ void PointChannels(planar::SrcArg<T, L> src, int32_t step, planar::DstArg<T, L> 
       ab = PairPixels(TwoPixels8u<L>(t));
       cd = PairPixels(TwoPixels8u<L>(planar::RowAt(t, step, 1)));
     }
-    const __m128i wx = WeightPair1(g.fx[q]), wy = WeightPair1(g.fy[q]);
+    const __m128i wx = WeightPair1<Rule>(g.fx[q]), wy = WeightPair1<Rule>(g.fy[q]);
     const __m128i v = BlendQ14x4(ab, cd, wx, wy);
     if constexpr (L::kPlanar) {
       alignas(16) int32_t out[4];
@@ -370,7 +406,7 @@ void PointChannels(planar::SrcArg<T, L> src, int32_t step, planar::DstArg<T, L> 
       _mm_storeu_ps(out, v);
     } else {
       alignas(16) int32_t w[4];
-      _mm_store_si128(reinterpret_cast<__m128i*>(w), _mm_cvtps_epi32(v));
+      _mm_store_si128(reinterpret_cast<__m128i*>(w), Round16uLanes<Rule>(v));
       for (int e = 0; e < 4; ++e) out[e] = uint16_t(w[e]);
     }
     if constexpr (L::kPlanar) {
@@ -387,23 +423,24 @@ namespace {
 
 // The groups of four points of a row, up to the last full group; returns the
 // number of points done.
-template <class T, class L, bool Short>
+template <class T, class L, bool Short, class Rule>
 int32_t Groups(planar::SrcArg<T, L> src, int32_t srcStep, planar::DstArg<T, L> dst,
                const float* xRow, const float* yRow, int32_t count, const planar::FloatBox& box,
                int32_t x1, int32_t y1) {
   const BoxLanes lanes{_mm_set1_ps(box.x0), _mm_set1_ps(box.y0), _mm_set1_ps(box.x1),
-                       _mm_set1_ps(box.y1), _mm_set1_epi32(x1),  _mm_set1_epi32(y1)};
+                       _mm_set1_ps(box.y1), _mm_set1_epi32(Rule::kTest ? x1 : x1 - 1),
+                       _mm_set1_epi32(Rule::kTest ? y1 : y1 - 1)};
   PointGroup g;
   int32_t k = 0;
   for (; k + 4 <= count; k += 4) {
-    if (!LoadGroup(xRow + k, yRow + k, lanes, &g)) continue;
+    if (!LoadGroup<Rule>(xRow + k, yRow + k, lanes, &g)) continue;
     if constexpr (std::is_same_v<L, planar::C1>) {
       if constexpr (Short) ShortTapOffsets<T>(srcStep, &g);
-      Group<Short>(src, srcStep, dst + k, g, L{});
+      Group<Short, Rule>(src, srcStep, dst + k, g, L{});
     } else {
       const GroupLanes lanesOf(g);
       for (int q = 0; q < 4; ++q)
-        if (Inside(g, q)) PointChannels<T, L>(src, srcStep, dst, lanesOf, q, k + q);
+        if (Inside(g, q)) PointChannels<T, L, Rule>(src, srcStep, dst, lanesOf, q, k + q);
     }
   }
   return k;
@@ -420,8 +457,8 @@ void InterVectorClipLSse2(planar::SrcArg<T, L> src, int32_t srcStep, planar::Dst
   // Boxes one column wide or one row high move their weight-0 taps: scalar.
   if (x0 < x1 && y0 < y1) {
     k = std::is_same_v<L, planar::C1> && ShortOffsets(x1, y1, srcStep)
-            ? Groups<T, L, true>(src, srcStep, dst, xRow, yRow, count, box, x1, y1)
-            : Groups<T, L, false>(src, srcStep, dst, xRow, yRow, count, box, x1, y1);
+            ? Groups<T, L, true, BoxRule>(src, srcStep, dst, xRow, yRow, count, box, x1, y1)
+            : Groups<T, L, false, BoxRule>(src, srcStep, dst, xRow, yRow, count, box, x1, y1);
   }
   for (; k < count; ++k) BilinearPoint<T, L>(src, srcStep, dst, k, xRow[k], yRow[k], box, x1, y1);
 }
@@ -444,3 +481,44 @@ template RowBilinearFn<uint16_t, planar::C4> InterVectorClipLSse2<uint16_t, plan
 template RowBilinearFn<uint16_t, planar::AC4> InterVectorClipLSse2<uint16_t, planar::AC4>;
 template RowBilinearFn<uint16_t, planar::P3> InterVectorClipLSse2<uint16_t, planar::P3>;
 template RowBilinearFn<uint16_t, planar::P4> InterVectorClipLSse2<uint16_t, planar::P4>;
+
+template <class T, class L>
+void InterVectorLSse2(planar::SrcArg<T, L> src, int32_t srcStep, planar::DstArg<T, L> dst,
+                      const float* xRow, const float* yRow, int32_t count, int32_t xLast,
+                      int32_t yLast) {
+  const planar::FloatBox none{};
+  // The C1 float members blend the row's last point columns first: scalar.
+  constexpr bool kLastApart = kForm<T, L> == Form::WHorizontal;
+  int32_t k = 0;
+  // Last indices of 0 move the weight-0 taps to column (row) 0: scalar.
+  if (xLast > 0 && yLast > 0 && count > 0) {
+    const int32_t grouped = kLastApart ? count - 1 : count;
+    k = std::is_same_v<L, planar::C1> && ShortOffsets(xLast, yLast, srcStep)
+            ? Groups<T, L, true, LastRule>(src, srcStep, dst, xRow, yRow, grouped, none, xLast,
+                                           yLast)
+            : Groups<T, L, false, LastRule>(src, srcStep, dst, xRow, yRow, grouped, none, xLast,
+                                            yLast);
+  }
+  for (; k < count; ++k)
+    BilinearPoint<T, L, LastRule>(src, srcStep, dst, k, xRow[k], yRow[k], none, xLast, yLast,
+                                  k == count - 1);
+}
+
+template RowBilinearLastFn<uint8_t, planar::C1> InterVectorLSse2<uint8_t, planar::C1>;
+template RowBilinearLastFn<uint8_t, planar::C3> InterVectorLSse2<uint8_t, planar::C3>;
+template RowBilinearLastFn<uint8_t, planar::C4> InterVectorLSse2<uint8_t, planar::C4>;
+template RowBilinearLastFn<uint8_t, planar::AC4> InterVectorLSse2<uint8_t, planar::AC4>;
+template RowBilinearLastFn<uint8_t, planar::P3> InterVectorLSse2<uint8_t, planar::P3>;
+template RowBilinearLastFn<uint8_t, planar::P4> InterVectorLSse2<uint8_t, planar::P4>;
+template RowBilinearLastFn<float, planar::C1> InterVectorLSse2<float, planar::C1>;
+template RowBilinearLastFn<float, planar::C3> InterVectorLSse2<float, planar::C3>;
+template RowBilinearLastFn<float, planar::C4> InterVectorLSse2<float, planar::C4>;
+template RowBilinearLastFn<float, planar::AC4> InterVectorLSse2<float, planar::AC4>;
+template RowBilinearLastFn<float, planar::P3> InterVectorLSse2<float, planar::P3>;
+template RowBilinearLastFn<float, planar::P4> InterVectorLSse2<float, planar::P4>;
+template RowBilinearLastFn<uint16_t, planar::C1> InterVectorLSse2<uint16_t, planar::C1>;
+template RowBilinearLastFn<uint16_t, planar::C3> InterVectorLSse2<uint16_t, planar::C3>;
+template RowBilinearLastFn<uint16_t, planar::C4> InterVectorLSse2<uint16_t, planar::C4>;
+template RowBilinearLastFn<uint16_t, planar::AC4> InterVectorLSse2<uint16_t, planar::AC4>;
+template RowBilinearLastFn<uint16_t, planar::P3> InterVectorLSse2<uint16_t, planar::P3>;
+template RowBilinearLastFn<uint16_t, planar::P4> InterVectorLSse2<uint16_t, planar::P4>;
