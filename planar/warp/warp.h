@@ -33,6 +33,8 @@ constexpr int32_t kWarpType8u = 0;
 constexpr int32_t kWarpType32f = 1;
 constexpr int32_t kWarpType16u = 2;
 constexpr int32_t kWarpTypeCount = 3;  // types the kernel table serves
+constexpr int32_t kWarpType64f = 3;    // the 64f driver and its own table
+constexpr int32_t kWarpType16s = 4;    // known to the smooth-edge pass only
 constexpr int32_t kWarpLayoutCount = 6;
 constexpr int32_t kWarpModeCount = 4;  // nearest, linear, cubic, Catmull-Rom
 
@@ -70,9 +72,9 @@ Status zyliGetAffineQuad(ImageRect roi, Quad* quad, const AffineMatrix2x3* matri
 // (only read). The destination region must lie inside the destination plane;
 // steps are not checked. interpolation: InterNearest, InterLinear or
 // InterCubic (cubic on a source plane narrower or lower than 4 runs linear);
-// InterCatmullRom and the InterSmoothEdge flag are refused with
-// StatusBadInterpolation until their kernels are built. Nothing is written
-// unless StatusOk is returned.
+// InterCatmullRom is refused with StatusBadInterpolation until its kernels
+// are built. With InterSmoothEdge the smooth-edge pass runs over the quad
+// after the kernel. Nothing is written unless StatusOk is returned.
 Status ownpi_WarpAffine(const void* src, ImageSize srcSize, int32_t srcStep, ImageRect srcRoi,
                         void* dst, int32_t dstStep, ImageRect dstRoi, int32_t typeCode,
                         const AffineMatrix2x3* matrix, int32_t interpolation);

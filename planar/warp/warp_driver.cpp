@@ -9,16 +9,21 @@
 #include "frame/memory.h"
 #include "planar/image.h"
 #include "planar/warp/quad.h"
+#include "planar/warp/smooth_border.h"
 #include "planar/warp/warp.h"
 #include "planar/warp/warp_table.h"
 
-namespace {
+using namespace warp_checks;
+
+namespace warp_checks {
 
 bool IsPlanar(int32_t layout) {
   return layout == planar::P3::kWarpIndex || layout == planar::P4::kWarpIndex;
 }
 
+namespace {
 int32_t PlaneCount(int32_t layout) { return layout == planar::P4::kWarpIndex ? 4 : 3; }
+}  // namespace
 
 bool PlanePointerMissing(const void* array, int32_t layout) {
   const void* const* planes = static_cast<const void* const*>(array);
@@ -36,6 +41,13 @@ bool CoefficientsDegenerate(const AffineMatrix2x3& m) {
   return std::fabs(c) <= 1e-10;
 }
 
+// Last column (row) of a region: x + width - 1 in 64 bits, no further than
+// the last int32 column.
+int32_t LastOf(int32_t origin, int32_t extent) {
+  return static_cast<int32_t>(
+      std::min<int64_t>(static_cast<int64_t>(origin) + extent - 1, INT32_MAX));
+}
+
 // Clipping multiplies coordinate differences; below 1e150 every such product
 // stays finite.
 bool QuadWithinClipRange(const Quad& q) {
@@ -43,6 +55,10 @@ bool QuadWithinClipRange(const Quad& q) {
     if (!(std::fabs(v.x) <= 1e150 && std::fabs(v.y) <= 1e150)) return false;
   return true;
 }
+
+}  // namespace warp_checks
+
+namespace {
 
 // The inverse of the forward map, from the quad of the region (x0, y0, w, h):
 // q1 - q0 = (w - 1) (c00, c10) and q2 - q1 = (h - 1) (c01, c11).
@@ -62,13 +78,6 @@ BackMatrix2x3 BackMatrixOf(const Quad& quad, int32_t x0, int32_t y0, int32_t w, 
   b.b12 = (y0 - b.b10 * q0.x) - b.b11 * q0.y;
   *orientation = r > 0 ? 1 : 0;
   return b;
-}
-
-// Last column (row) of a region: x + width - 1 in 64 bits, no further than
-// the last int32 column.
-int32_t LastOf(int32_t origin, int32_t extent) {
-  return static_cast<int32_t>(
-      std::min<int64_t>(static_cast<int64_t>(origin) + extent - 1, INT32_MAX));
 }
 
 }  // namespace
@@ -105,6 +114,12 @@ Status WarpRunKernel(const WarpRun& run, WarpAffineKernel kernel) {
       ownpi_ClipQuad(&run.quad, d.x, d.y, LastOf(d.x, d.width), LastOf(d.y, d.height),
                      run.orientation, &spans, &yFirst, &yLast);
   if (clipped != StatusOk) return clipped;
+  return WarpRunSpans(run, kernel, spans, yFirst, yLast);
+}
+
+Status WarpRunSpans(const WarpRun& run, WarpAffineKernel kernel, RowSpan* spans, int32_t yFirst,
+                    int32_t yLast) {
+  const ImageRect& d = run.dstRoi;
 
   // The kernel starts at row yFirst; plane pointers go into a copy.
   void* planes[4] = {};
@@ -119,7 +134,7 @@ Status WarpRunKernel(const WarpRun& run, WarpAffineKernel kernel) {
   }
 
   float* coords = nullptr;
-  if (run.mode == InterCubic) {
+  if (run.mode == InterCubic && run.cubicRows) {
     const int64_t bytes = 8 * static_cast<int64_t>(d.width);  // x and y row of the widest span
     if (bytes <= INT32_MAX)
       coords = reinterpret_cast<float*>(zylsMalloc_8u(static_cast<int32_t>(bytes)));
@@ -132,6 +147,9 @@ Status WarpRunKernel(const WarpRun& run, WarpAffineKernel kernel) {
          run.yMax, coords);
   if (coords) zylsFree(coords);
   zylsFree(spans);
+  if (run.smoothEdge)
+    ownpi_SmoothBorder(run.dst, run.dstStep, run.typeCode, &run.quad, d.x, d.y,
+                       LastOf(d.x, d.width), LastOf(d.y, d.height), run.orientation);
   return StatusOk;
 }
 
@@ -154,7 +172,6 @@ Status ownpi_WarpAffine(const void* src, ImageSize srcSize, int32_t srcStep, Ima
   if (requested != InterNearest && requested != InterLinear && requested != InterCubic &&
       requested != InterCatmullRom)
     return StatusBadInterpolation;
-  if (interpolation & InterSmoothEdge) return StatusBadInterpolation;  // edge pass not built yet
   const int32_t layout = typeCode & 7;
   if (IsPlanar(layout) && (PlanePointerMissing(src, layout) || PlanePointerMissing(dst, layout)))
     return StatusNullPointer;
@@ -184,5 +201,7 @@ Status ownpi_WarpAffine(const void* src, ImageSize srcSize, int32_t srcStep, Ima
   run.xMax = srcSize.width - 1;
   run.yMax = srcSize.height - 1;
   run.mode = mode;
+  run.typeCode = typeCode;
+  run.smoothEdge = (interpolation & InterSmoothEdge) != 0;
   return WarpRunKernel(run, kernel);
 }

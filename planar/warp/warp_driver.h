@@ -1,11 +1,13 @@
-// The warp driver's last steps, once every argument is checked: clip and scan
+// The warp drivers' last steps, once every argument is checked: clip and scan
 // the quad into spans, point at the destination rows, take the cubic
-// coordinate buffer, run the kernel, free everything.
+// coordinate buffer, run the kernel, free everything, and on request run the
+// smooth-edge pass. The checks the drivers share are here too.
 #pragma once
 
 #include <cstdint>
 
 #include "planar/image.h"
+#include "planar/warp/quad.h"
 #include "planar/warp/warp.h"
 
 struct WarpRun {
@@ -20,6 +22,9 @@ struct WarpRun {
   int32_t orientation;
   int32_t xMax, yMax;  // last column and row of the whole source plane
   int32_t mode;        // after the small-plane fallback
+  int32_t typeCode = 0;      // for the smooth-edge pass
+  bool smoothEdge = false;   // run the smooth-edge pass over quad after the kernel
+  bool cubicRows = true;     // InterCubic kernels take the coordinate buffer (not 64f)
 };
 
 // StatusNoOverlap when the quad holds no pixel of the destination region,
@@ -27,3 +32,22 @@ struct WarpRun {
 // 8 bytes per destination region column) cannot be had; nothing written and
 // nothing left allocated on both. StatusOk after the kernel ran.
 Status WarpRunKernel(const WarpRun& run, WarpAffineKernel kernel);
+
+// The steps after the scan, for a span table of rows yFirst..yLast that the
+// caller allocated with zylsMalloc_32s; the table is freed on every path.
+Status WarpRunSpans(const WarpRun& run, WarpAffineKernel kernel, RowSpan* spans, int32_t yFirst,
+                    int32_t yLast);
+
+namespace warp_checks {
+
+bool IsPlanar(int32_t layout);
+// A plane pointer of a P3 or P4 array null.
+bool PlanePointerMissing(const void* array, int32_t layout);
+// The linear part of the matrix too close to singular.
+bool CoefficientsDegenerate(const AffineMatrix2x3& m);
+// The quad's coordinates small enough for the clip's products.
+bool QuadWithinClipRange(const Quad& q);
+// x + extent - 1 in 64 bits, no further than the last int32 column.
+int32_t LastOf(int32_t origin, int32_t extent);
+
+}  // namespace warp_checks

@@ -100,8 +100,11 @@ TEST_F(WarpDriver, ChecksInOrderAndWritesNothingOnRefusal) {
       {"Lanczos-3", [](Call& c) { c.interpolation = InterLanczos3; }, StatusBadInterpolation},
       {"B-spline with the edge flag",
        [](Call& c) { c.interpolation = InterBSpline | InterSmoothEdge; }, StatusBadInterpolation},
-      {"edge pass not built", [](Call& c) { c.interpolation = InterLinear | InterSmoothEdge; },
+      {"edge flag, mode 3", [](Call& c) { c.interpolation = 3 | InterSmoothEdge; },
        StatusBadInterpolation},
+      {"edge flag, quad misses",
+       [&](Call& c) { c.interpolation = InterLinear | InterSmoothEdge, c.matrix = &away; },
+       StatusNoOverlap},
       {"mode before coefficients", [&](Call& c) { c.interpolation = 3, c.matrix = &singular; },
        StatusBadInterpolation},
       {"singular matrix", [&](Call& c) { c.matrix = &singular; }, StatusBadCoefficients},
@@ -238,6 +241,48 @@ TEST_F(WarpDriver, HalfPixelTranslationWritesThePixelsItCovers) {
         ASSERT_EQ(written ? src.at(x, y, 0) : 200, dst.at(x, y, 0)) << x << "," << y;
       }
   }
+}
+
+// With InterSmoothEdge the pass runs after the kernel. The shear x + y / 2 + 2
+// of the 8 x 8 region puts its right edge at 9 + (Y - 2) / 2 and its left
+// edge at 2 + (Y - 2) / 2: on the odd rows both cross half-way between two
+// columns, and the pixel just outside takes half of its inner neighbour
+// (trunc(v + 0.5) of 0.5 x 0 + 0.5 x inner). Nothing else differs from the
+// warp without the flag; an identity warp (axis-parallel edges) is unchanged.
+TEST_F(WarpDriver, SmoothEdgeFlagBlendsThePixelsOutsideTheSlantedEdges) {
+  TestImage<uint8_t, planar::C1> src(8, 8);
+  src.Fill([](int x, int y, int) { return uint8_t(20 * x + 9 * y + 1); });
+  const AffineMatrix2x3 shear{1, 0.5, 2, 0, 1, 2};
+  auto warp = [&](const AffineMatrix2x3& m, int32_t interpolation) {
+    TestImage<uint8_t, planar::C1> dst(16, 12);
+    EXPECT_EQ(StatusOk,
+              zyliWarpAffine_8u_C1R(src.src(), src.size(), src.step(), {0, 0, 8, 8}, dst.dst(),
+                                    dst.step(), {0, 0, 16, 12}, &m, interpolation));
+    return dst;
+  };
+  const TestImage<uint8_t, planar::C1> plain = warp(shear, InterNearest);
+  const TestImage<uint8_t, planar::C1> smooth = warp(shear, InterNearest | InterSmoothEdge);
+  struct Blend {
+    int32_t x, y, inner;
+  };
+  const Blend blends[] = {{10, 3, 9}, {11, 5, 10}, {12, 7, 11}, {13, 9, 12},
+                          {2, 3, 3},  {3, 5, 4},   {4, 7, 5},   {5, 9, 6}};
+  int found = 0;
+  for (int32_t y = 0; y < 12; ++y)
+    for (int32_t x = 0; x < 16; ++x) {
+      int32_t expected = plain.at(x, y, 0);
+      for (const Blend& b : blends)
+        if (b.x == x && b.y == y) {
+          ++found;
+          expected = int32_t(0.5 * plain.at(x, y, 0) + 0.5 * plain.at(b.inner, y, 0) + 0.5);
+          ASSERT_NE(0, plain.at(b.inner, y, 0));
+        }
+      EXPECT_EQ(expected, smooth.at(x, y, 0)) << x << "," << y;
+    }
+  EXPECT_EQ(8, found);
+  EXPECT_TRUE(smooth.GuardsIntact());
+  const TestImage<uint8_t, planar::C1> same = warp(kIdentity, InterLinear | InterSmoothEdge);
+  EXPECT_TRUE(same.Unchanged(warp(kIdentity, InterLinear).Snapshot()));
 }
 
 // Matrices on the edge of the coefficient test: diag(1e-99, 1e-99) passes it
