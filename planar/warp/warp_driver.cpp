@@ -56,10 +56,6 @@ bool QuadWithinClipRange(const Quad& q) {
   return true;
 }
 
-}  // namespace warp_checks
-
-namespace {
-
 // The inverse of the forward map, from the quad of the region (x0, y0, w, h):
 // q1 - q0 = (w - 1) (c00, c10) and q2 - q1 = (h - 1) (c01, c11).
 BackMatrix2x3 BackMatrixOf(const Quad& quad, int32_t x0, int32_t y0, int32_t w, int32_t h,
@@ -80,7 +76,7 @@ BackMatrix2x3 BackMatrixOf(const Quad& quad, int32_t x0, int32_t y0, int32_t w, 
   return b;
 }
 
-}  // namespace
+}  // namespace warp_checks
 
 void ownpi_WarpAffineRect(const AffineMatrix2x3* m, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
                           Quad* quad) {

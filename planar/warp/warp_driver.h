@@ -49,5 +49,9 @@ bool CoefficientsDegenerate(const AffineMatrix2x3& m);
 bool QuadWithinClipRange(const Quad& q);
 // x + extent - 1 in 64 bits, no further than the last int32 column.
 int32_t LastOf(int32_t origin, int32_t extent);
+// The inverse of a forward map from the quad of the region (x0, y0, w, h),
+// and the orientation flag (1: positive turn q0 -> q1 -> q2).
+BackMatrix2x3 BackMatrixOf(const Quad& quad, int32_t x0, int32_t y0, int32_t w, int32_t h,
+                           int32_t* orientation);
 
 }  // namespace warp_checks

@@ -198,8 +198,9 @@ template <class T, class L>
 // small integers and quarters, so every sum and blend below is exact.
 template <class T>
 T PatternValue(int x, int y, int c, int seed) {
-  const uint32_t h = uint32_t(x * 73856093) ^ uint32_t(y * 19349663) ^ uint32_t(c * 83492791) ^
-                     uint32_t(seed * 2654435761u);
+  // Products in uint32 (they wrap): the same bits as int32 products that fit.
+  const uint32_t h = uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u ^
+                     uint32_t(c) * 83492791u ^ uint32_t(seed) * 2654435761u;
   const uint32_t v = (h ^ (h >> 13)) * 0x5bd1e995u;
   if constexpr (std::is_floating_point_v<T>) {
     return T(int32_t(v >> 16) % 4096 - 2048) / T(4);

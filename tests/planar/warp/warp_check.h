@@ -14,6 +14,7 @@
 #include <type_traits>
 
 #include "planar/warp/warp.h"
+#include "planar/warp/warp_further.h"
 #include "tests/planar/warp/warp_geometry.h"
 #include "tests/planar/warp/warp_harness.h"
 
@@ -80,6 +81,17 @@ T FillB() {
   return std::is_same_v<T, float> ? T(23456.25f) : T(0xC3);
 }
 
+// The driver of a sample type: the 64f driver for double, the main one else.
+template <class T>
+Status Warp(const void* src, ImageSize srcSize, int32_t srcStep, ImageRect srcRoi, void* dst,
+            int32_t dstStep, ImageRect dstRoi, int32_t code, const AffineMatrix2x3* m,
+            int32_t mode) {
+  if constexpr (std::is_same_v<T, double>)
+    return ownpi_WarpAffine_64f(src, srcSize, srcStep, srcRoi, dst, dstStep, dstRoi, code, m, mode);
+  else
+    return ownpi_WarpAffine(src, srcSize, srcStep, srcRoi, dst, dstStep, dstRoi, code, m, mode);
+}
+
 // Runs the warp into two destinations; reference(x, y, c, value) judges a
 // written element at source position (x, y). Returns the number of pixels
 // written, or -1 after a failure was reported.
@@ -92,10 +104,10 @@ int RunAndCheck(const WarpSetup& s, int32_t mode, uint32_t seed, Judge judge) {
   a.Fill([](int, int, int) { return FillA<T>(); });
   b.Fill([](int, int, int) { return FillB<T>(); });
   const int32_t code = WarpCase<T, L>::kCode;
-  const Status sa = ownpi_WarpAffine(warp_test::SrcOf(src), src.size(), src.step(), s.srcRoi,
-                                     warp_test::DstOf(a), a.step(), s.dstRoi, code, &s.m, mode);
-  const Status sb = ownpi_WarpAffine(warp_test::SrcOf(src), src.size(), src.step(), s.srcRoi,
-                                     warp_test::DstOf(b), b.step(), s.dstRoi, code, &s.m, mode);
+  const Status sa = Warp<T>(warp_test::SrcOf(src), src.size(), src.step(), s.srcRoi,
+                            warp_test::DstOf(a), a.step(), s.dstRoi, code, &s.m, mode);
+  const Status sb = Warp<T>(warp_test::SrcOf(src), src.size(), src.step(), s.srcRoi,
+                            warp_test::DstOf(b), b.step(), s.dstRoi, code, &s.m, mode);
   EXPECT_EQ(sa, sb);
   if (sa != StatusOk && sa != StatusNoOverlap) {
     ADD_FAILURE() << "status " << sa;

@@ -56,9 +56,10 @@ struct WarpCase {
   // The nearest kernels copy raw bits of this width.
   using Bits = std::conditional_t<sizeof(T) == 1, uint8_t,
                                   std::conditional_t<sizeof(T) == 2, uint16_t, uint32_t>>;
-  static constexpr int32_t kType = std::is_same_v<T, uint8_t> ? kWarpType8u
-                                   : std::is_same_v<T, float> ? kWarpType32f
-                                                              : kWarpType16u;
+  static constexpr int32_t kType = std::is_same_v<T, uint8_t>  ? kWarpType8u
+                                   : std::is_same_v<T, float>  ? kWarpType32f
+                                   : std::is_same_v<T, double> ? kWarpType64f
+                                                               : kWarpType16u;
   static constexpr int32_t kCode = WarpTypeCode(kType, L::kWarpIndex);
 };
 
