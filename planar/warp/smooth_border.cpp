@@ -4,6 +4,7 @@
 
 #include <emmintrin.h>
 
+#include <cassert>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -118,6 +119,7 @@ LineRange LinesBetween(double a, double b, int32_t lo, int32_t hi) {
 
 void ownpi_SmoothPel(void* dst, int32_t dstStep, int32_t code, int32_t xW, int32_t yW, int32_t xR,
                      int32_t yR, double wW, double wR) {
+  assert(code >= 0 && (code >> 3) <= kWarpType16s);
   kBlends[code >> 3](dst, dstStep, ShapeOf(code & 7), xW, yW, xR, yR, wW, wR);
 }
 
@@ -129,6 +131,7 @@ void ownpi_SmoothBorder(void* dst, int32_t dstStep, int32_t code, const Quad* qu
   ownpi_ClipPolygon(poly, work, &count, x0, y0, x1, y1);
   if (count < 3) return;
 
+  assert(code >= 0 && (code >> 3) <= kWarpType16s);
   const BlendFn blend = kBlends[code >> 3];
   const PelShape shape = ShapeOf(code & 7);
   for (int32_t i = 0; i < count; ++i) {
@@ -142,18 +145,22 @@ void ownpi_SmoothBorder(void* dst, int32_t dstStep, int32_t code, const Quad* qu
       const bool outerIsCeil = (orientation == 1) == (dy > 0);
       const LineRange rows =
           dy > 0 ? LinesBetween(a.y, b.y, y0, y1) : LinesBetween(b.y, a.y, y0, y1);
-      for (int32_t j = rows.first; j <= rows.last; ++j)
+      for (int64_t row = rows.first; row <= rows.last; ++row) {
+        const int32_t j = static_cast<int32_t>(row);
         if (CrossingAt((j - a.y) * s + a.x, x0, x1, outerIsCeil, &c))
           blend(dst, dstStep, shape, c.written, j, c.read, j, c.wWritten, c.wRead);
+      }
     } else {
       // Shallow: columns, crossings along y. Orientation 1 rightward: outer is floor.
       const double s = dy / dx;
       const bool outerIsCeil = (orientation == 1) != (dx > 0);
       const LineRange cols =
           dx > 0 ? LinesBetween(a.x, b.x, x0, x1) : LinesBetween(b.x, a.x, x0, x1);
-      for (int32_t j = cols.first; j <= cols.last; ++j)
+      for (int64_t col = cols.first; col <= cols.last; ++col) {
+        const int32_t j = static_cast<int32_t>(col);
         if (CrossingAt((j - a.x) * s + a.y, y0, y1, outerIsCeil, &c))
           blend(dst, dstStep, shape, j, c.written, j, c.read, c.wWritten, c.wRead);
+      }
     }
   }
 }

@@ -128,11 +128,18 @@ TEST_F(WarpBack, ChecksInOrderAndWritesNothingOnRefusal) {
     EXPECT_TRUE(dst.Unchanged(before)) << c.what;
     EXPECT_EQ(0, core_double::GetLog().mallocCalls) << c.what;
   }
-  // A failed span table is StatusNoMemory, nothing written.
+  // A failed span table, or a failed cubic coordinate buffer, is
+  // StatusNoMemory with nothing written and nothing left allocated.
+  for (int failing : {1, 2}) {
+    core_double::Reset();
+    core_double::FailAllocation(failing);
+    BackCall cubic = base;
+    cubic.interpolation = InterCubic;
+    EXPECT_EQ(StatusNoMemory, cubic.Run()) << failing;
+    EXPECT_TRUE(dst.Unchanged(before));
+    EXPECT_EQ(0, core_double::LiveBlocks());
+  }
   core_double::Reset();
-  core_double::FailAllocation(1);
-  EXPECT_EQ(StatusNoMemory, base.Run());
-  EXPECT_TRUE(dst.Unchanged(before));
   EXPECT_EQ(StatusOk, base.Run());
 }
 

@@ -212,14 +212,18 @@ TEST_F(WarpQuadPair, ChecksInOrderAndWritesNothingOnRefusal) {
     EXPECT_TRUE(dst.Unchanged(before)) << c.what;
     EXPECT_EQ(0, core_double::GetLog().mallocCalls) << c.what;
   }
-  // Failed span tables on both roads: StatusNoMemory, nothing written.
-  for (const ImageRect roi : {ImageRect{0, 0, 16, 12}, ImageRect{3, 2, 10, 8}}) {
-    core_double::Reset();
-    core_double::FailAllocation(1);
-    QuadCall c{&src, roi, s, d};
-    EXPECT_EQ(StatusNoMemory, c.Run(dst)) << roi.x;
-    EXPECT_TRUE(dst.Unchanged(before));
-  }
+  // Failed span tables on both roads, and failed cubic coordinate buffers:
+  // StatusNoMemory, nothing written, nothing left allocated.
+  for (const ImageRect roi : {ImageRect{0, 0, 16, 12}, ImageRect{3, 2, 10, 8}})
+    for (int failing : {1, 2}) {
+      core_double::Reset();
+      core_double::FailAllocation(failing);
+      QuadCall c{&src, roi, s, d};
+      c.interpolation = InterCubic;
+      EXPECT_EQ(StatusNoMemory, c.Run(dst)) << roi.x << " " << failing;
+      EXPECT_TRUE(dst.Unchanged(before));
+      EXPECT_EQ(0, core_double::LiveBlocks());
+    }
 }
 
 // A source one pixel wide runs nearest whatever the mode: every written pixel
