@@ -280,8 +280,9 @@ bool SAHChildEvents(SAHBuildContext* ctx, const SAHEventBlock& parent, int32_t c
                     const SAHPatch* second, int32_t nSecond, int64_t at, SAHEventBlock* left,
                     SAHEventBlock* right);
 
-// Events a block of `count` patches takes.
-inline int64_t SAHEventBlockSize(int32_t count) { return int64_t{6} * count; }
+// Events a block of `count` patches takes: its lists, and one event of room
+// behind them for the filtering's store past the end.
+inline int64_t SAHEventBlockSize(int32_t count) { return int64_t{6} * count + 1; }
 
 // ---- Subdivision ---------------------------------------------------------------
 

@@ -64,6 +64,20 @@ inline void Collect(const SAHBuildContext& ctx, const SAHPatch& p, int32_t index
   }
 }
 
+// Merges the sorted cut list into the sorted list `out` holds (w events, room
+// for w + nc), from the back; events of equal keys have equal values, so
+// their order does not matter.
+void MergeFromBack(SAHEvent* out, int32_t w, const SAHEvent* cut, int32_t nc) {
+  int32_t i = w - 1, j = nc - 1, k = w + nc - 1;
+  while (j >= 0) {
+    if (i >= 0 && out[i].key > cut[j].key) {
+      out[k--] = out[i--];
+    } else {
+      out[k--] = cut[j--];
+    }
+  }
+}
+
 // Splits a parent list over both children: an event goes on, renumbered, to
 // the child its patch went to whole (number[2 * patch + side], -1 for the
 // other side and for cut patches), merged with that child's sorted list of
@@ -71,26 +85,25 @@ inline void Collect(const SAHBuildContext& ctx, const SAHPatch& p, int32_t index
 void MergeSides(const SAHEvent* parent, int32_t np, const int32_t* number,
                 const SAHEvent* const cut[2], const int32_t nc[2], SAHEvent* const out[2],
                 int32_t written[2]) {
-  int32_t w0 = 0, w1 = 0, j0 = 0, j1 = 0;
+  // Both outputs are written at every event and advance where it belongs:
+  // the side of an event is as good as random, a branch on it is not. The
+  // store one past a list's end lands on the next list's first event (written
+  // after this one) or on the block's room behind its last list.
+  int32_t w0 = 0, w1 = 0;
   SAHEvent* o0 = out[0];
   SAHEvent* o1 = out[1];
-  const SAHEvent* c0 = cut[0];
-  const SAHEvent* c1 = cut[1];
   for (int32_t i = 0; i < np; ++i) {
     const SAHEvent e = parent[i];
     const int32_t to0 = number[2 * e.patch], to1 = number[2 * e.patch + 1];
-    if (to0 >= 0) {
-      while (j0 < nc[0] && c0[j0].key < e.key) o0[w0++] = c0[j0++];
-      o0[w0++] = SAHEvent{e.key, to0};
-    } else if (to1 >= 0) {
-      while (j1 < nc[1] && c1[j1].key < e.key) o1[w1++] = c1[j1++];
-      o1[w1++] = SAHEvent{e.key, to1};
-    }
+    o0[w0] = SAHEvent{e.key, to0};
+    o1[w1] = SAHEvent{e.key, to1};
+    w0 += to0 >= 0;
+    w1 += to1 >= 0;
   }
-  while (j0 < nc[0]) o0[w0++] = c0[j0++];
-  while (j1 < nc[1]) o1[w1++] = c1[j1++];
-  written[0] = w0;
-  written[1] = w1;
+  MergeFromBack(o0, w0, cut[0], nc[0]);
+  MergeFromBack(o1, w1, cut[1], nc[1]);
+  written[0] = w0 + nc[0];
+  written[1] = w1 + nc[1];
 }
 
 }  // namespace

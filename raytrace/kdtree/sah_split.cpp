@@ -1,6 +1,7 @@
 // Best-split search of the surface-area-heuristic build: per-axis sweeps over
 // sorted patch extents, the radix sort for long lists, and the threaded search
 // of large nodes.
+#include <emmintrin.h>
 #include <omp.h>
 
 #include <cstdint>
@@ -211,16 +212,36 @@ template void localLeftRightSearch_NS<float>(const float*, const float*, int32_t
 
 namespace {
 
+constexpr uint32_t kNegZeroKey = 0x7FFFFFFFu, kPosZeroKey = 0x80000000u;
+
+// The float bits of four keys (SAHValueOf on each), with lanes set where a
+// key is -0.0 and where it is +0.0.
+static inline __m128i ValuesOfKeys4(const SAHEvent* e, __m128i* negZero, __m128i* posZero) {
+  const __m128 lo = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(e)));
+  const __m128 hi = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(e + 2)));
+  const __m128i k = _mm_castps_si128(_mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0)));
+  *negZero = _mm_or_si128(*negZero, _mm_cmpeq_epi32(k, _mm_set1_epi32(static_cast<int32_t>(kNegZeroKey))));
+  *posZero = _mm_or_si128(*posZero, _mm_cmpeq_epi32(k, _mm_set1_epi32(static_cast<int32_t>(kPosZeroKey))));
+  // Keys with the top bit set lose it; the others are inverted.
+  const __m128i flip = _mm_or_si128(_mm_xor_si128(_mm_srai_epi32(k, 31), _mm_set1_epi32(-1)),
+                                    _mm_set1_epi32(static_cast<int32_t>(kPosZeroKey)));
+  return _mm_xor_si128(k, flip);
+}
+
 // Values of a sorted key list; false when the list holds a NaN or both -0.0
 // and +0.0, the lists whose order out of the quicksort depends on the input
 // order.
 bool CopyValues(const SAHEvent* e, int32_t n, float* out) {
-  constexpr uint32_t kNegZero = 0x7FFFFFFFu, kPosZero = 0x80000000u;
-  bool negZero = false, posZero = false;
-  for (int32_t i = 0; i < n; ++i) {
+  __m128i negZero4 = _mm_setzero_si128(), posZero4 = _mm_setzero_si128();
+  int32_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), ValuesOfKeys4(e + i, &negZero4, &posZero4));
+  }
+  bool negZero = _mm_movemask_epi8(negZero4) != 0, posZero = _mm_movemask_epi8(posZero4) != 0;
+  for (; i < n; ++i) {
     const uint32_t k = e[i].key;
-    negZero |= k == kNegZero;
-    posZero |= k == kPosZero;
+    negZero |= k == kNegZeroKey;
+    posZero |= k == kPosZeroKey;
     out[i] = SAHValueOf(k);
   }
   const bool nan = n > 0 && (e[0].key < 0x007FFFFFu || e[n - 1].key > 0xFF800000u);
