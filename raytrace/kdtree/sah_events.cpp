@@ -15,13 +15,16 @@ namespace {
 
 constexpr int32_t kComparisonMax = 1024;  // longer lists: radix sort
 
-inline bool Before(const SAHEvent& x, const SAHEvent& y) { return x.key < y.key; }
+// A function object, so that the sort inlines the comparison.
+struct Before {
+  bool operator()(const SAHEvent& x, const SAHEvent& y) const { return x.key < y.key; }
+};
 
 // Ascending by key, n events, tmp holds n.
 void SortEvents(SAHEvent* e, SAHEvent* tmp, int32_t n) {
   if (n < 2) return;
   if (n <= kComparisonMax) {
-    std::sort(e, e + n, Before);
+    std::sort(e, e + n, Before());
     return;
   }
   uint32_t hist[3][2048];
