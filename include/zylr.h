@@ -505,6 +505,50 @@ ZYLR_API Status zylrResize_32f_C1PV(const float* const pSrc[], VolumeSize srcSiz
                                     double yFactor, double zFactor, double xShift, double yShift,
                                     double zShift, int32_t interpolation, uint8_t* pBuffer);
 
+/* ---- Volume remap ---------------------------------------------------- */
+
+/* Plane-array volumes: pSrc[z] is source plane z (srcSize.depth of them);
+ * pxMap[k], pyMap[k], pzMap[k] and pDst[k] are plane k of the maps and of the
+ * destination (dstSize.depth of each). Destination voxel (i, j, k) reads the
+ * absolute source position (x, y, z) at element i of row j of the three map
+ * planes k and is written only when that position lies in srcVoi cut to the
+ * source volume, bounds included (NaN is outside); every other voxel keeps its
+ * value. Steps are in bytes, one for all source planes, one shared by the
+ * three maps; the source step is used as whole elements rounded toward minus
+ * infinity (a 16u step of 201 acts as 200 bytes). Modes: InterNearest (ties to
+ * even), InterLinear, InterCubic, InterBSpline, InterCatmullRom, InterBCCubic;
+ * no flag bits. Cubic modes run linear on a source under 4 voxels along any
+ * axis, every mode runs nearest under 2. Results do not depend on the thread
+ * count.
+ *
+ * Statuses in this order, nothing written on any of them: StatusNullPointer
+ * (a null array pointer), StatusBadSize (an extent <= 0, a negative srcVoi
+ * origin), StatusBadInterpolation, StatusVoiOutsideVolume (srcVoi origin at or
+ * past the volume's far side). Steps are not checked for sources of two or
+ * more planes.
+ *
+ * A source of one plane (srcSize.depth 1) remaps destination plane 0 only,
+ * through the planar engine, which also checks the plane pointers
+ * (StatusNullPointer), refuses InterBSpline and InterBCCubic
+ * (StatusBadInterpolation) and steps <= 0 (StatusBadStep), answers
+ * StatusRoiOutsideImage for an origin outside the plane, and never reads
+ * pzMap's planes. */
+ZYLR_API Status zylrRemap_8u_C1PV(const uint8_t* const pSrc[], VolumeSize srcSize,
+                                  int32_t srcStep, Cuboid srcVoi, const float* const pxMap[],
+                                  const float* const pyMap[], const float* const pzMap[],
+                                  int32_t mapStep, uint8_t* const pDst[], int32_t dstStep,
+                                  VolumeSize dstSize, int32_t interpolation);
+ZYLR_API Status zylrRemap_16u_C1PV(const uint16_t* const pSrc[], VolumeSize srcSize,
+                                   int32_t srcStep, Cuboid srcVoi, const float* const pxMap[],
+                                   const float* const pyMap[], const float* const pzMap[],
+                                   int32_t mapStep, uint16_t* const pDst[], int32_t dstStep,
+                                   VolumeSize dstSize, int32_t interpolation);
+ZYLR_API Status zylrRemap_32f_C1PV(const float* const pSrc[], VolumeSize srcSize,
+                                   int32_t srcStep, Cuboid srcVoi, const float* const pxMap[],
+                                   const float* const pyMap[], const float* const pzMap[],
+                                   int32_t mapStep, float* const pDst[], int32_t dstStep,
+                                   VolumeSize dstSize, int32_t interpolation);
+
 /* ---- Volume filter --------------------------------------------------- */
 
 /* 3D convolution of a 16s volume by int32 taps (x fastest, then y, then z,
