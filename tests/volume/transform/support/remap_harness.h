@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "tests/volume/transform/support/remap_reference.h"
@@ -50,6 +51,30 @@ Status Remap(const SourceVolume<T>& src, Cuboid voi, RemapMaps& maps, DestVolume
   return ownrRemapVolume<T>(&PlaneRemapSpy<T>::Remap, src.planes(), src.size(), src.stepBytes(),
                             voi, maps.x.planes(), maps.y.planes(), maps.z.planes(),
                             maps.stepBytes(), dst.planes(), dst.stepBytes(), dst.size(), mode);
+}
+
+// The export of a sample type.
+template <class T>
+using RemapExport = Status (*)(const T* const*, VolumeSize, int32_t, Cuboid, const float* const*,
+                               const float* const*, const float* const*, int32_t, T* const*,
+                               int32_t, VolumeSize, int32_t);
+template <class T>
+constexpr RemapExport<T> RemapExportOf() {
+  if constexpr (std::is_same_v<T, uint8_t>)
+    return &zylrRemap_8u_C1PV;
+  else if constexpr (std::is_same_v<T, uint16_t>)
+    return &zylrRemap_16u_C1PV;
+  else
+    return &zylrRemap_32f_C1PV;
+}
+
+// The export on whole test volumes.
+template <class T>
+Status RemapThroughExport(const SourceVolume<T>& src, Cuboid voi, RemapMaps& maps,
+                          DestVolume<T>& dst, int32_t mode) {
+  return RemapExportOf<T>()(src.planes(), src.size(), src.stepBytes(), voi, maps.x.planes(),
+                            maps.y.planes(), maps.z.planes(), maps.stepBytes(), dst.planes(),
+                            dst.stepBytes(), dst.size(), mode);
 }
 
 inline Cuboid WholeVolume(VolumeSize s) { return Cuboid{0, 0, 0, s.width, s.height, s.depth}; }
