@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "core/zylcore.h"
-#include "volume/transform/remap_driver.h"
 #include "zylr.h"
 
 namespace {
@@ -116,6 +115,22 @@ const Volume<T>& SourceOf() {
 int AllThreads() { return omp_get_num_procs(); }
 
 template <class T>
+Status RemapExport(const T* const* src, VolumeSize srcSize, int32_t srcStep, Cuboid voi,
+                   const float* const* x, const float* const* y, const float* const* z,
+                   int32_t mapStep, T* const* dst, int32_t dstStep, VolumeSize dstSize,
+                   int32_t mode) {
+  if constexpr (std::is_same_v<T, uint8_t>)
+    return zylrRemap_8u_C1PV(src, srcSize, srcStep, voi, x, y, z, mapStep, dst, dstStep, dstSize,
+                             mode);
+  else if constexpr (std::is_same_v<T, uint16_t>)
+    return zylrRemap_16u_C1PV(src, srcSize, srcStep, voi, x, y, z, mapStep, dst, dstStep, dstSize,
+                              mode);
+  else
+    return zylrRemap_32f_C1PV(src, srcSize, srcStep, voi, x, y, z, mapStep, dst, dstStep, dstSize,
+                              mode);
+}
+
+template <class T>
 void SetCounters(benchmark::State& state, int threads) {
   const double voxels = double(state.iterations()) * double(kVoxels);
   state.counters["Mvox/s"] = benchmark::Counter(voxels / 1e6, benchmark::Counter::kIsRate);
@@ -134,10 +149,11 @@ void BM_Remap(benchmark::State& state) {
   Volume<T> dst;
   zylSetNumThreads(threads);
   for (auto _ : state) {
-    const Status s = ownrRemapVolume<T>(
-        nullptr, src.constPlanes.data(), VolumeSize{kN, kN, kN}, kN * int32_t(sizeof(T)),
-        Cuboid{0, 0, 0, kN, kN, kN}, m.px.data(), m.py.data(), m.pz.data(), kN * 4,
-        dst.planes.data(), kN * int32_t(sizeof(T)), VolumeSize{kN, kN, kN}, mode);
+    const Status s = RemapExport<T>(src.constPlanes.data(), VolumeSize{kN, kN, kN},
+                                    kN * int32_t(sizeof(T)), Cuboid{0, 0, 0, kN, kN, kN},
+                                    m.px.data(), m.py.data(), m.pz.data(), kN * 4,
+                                    dst.planes.data(), kN * int32_t(sizeof(T)),
+                                    VolumeSize{kN, kN, kN}, mode);
     if (s != StatusOk) state.SkipWithError("remap failed");
     benchmark::DoNotOptimize(dst.data.data());
   }
