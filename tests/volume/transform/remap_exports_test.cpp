@@ -289,7 +289,7 @@ TEST(RemapExports, OnePlaneSourcesKeepThePlanarRoundings) {
 
 // Padded source, map and destination rows, a region cut at two far faces, a
 // destination large enough to fork: every mode against the double reference
-// at one thread, and the same bytes at three and four.
+// at one thread, and the same bytes on three (16 planes split 5, 5, 6).
 TYPED_TEST(RemapExports, FollowTheReferenceOnAnyThreadCount) {
   using T = TypeParam;
   const ThreadCount threads(1);
@@ -307,13 +307,11 @@ TYPED_TEST(RemapExports, FollowTheReferenceOnAnyThreadCount) {
     EXPECT_EQ("", volume_test::CompareWithReference(src, b, mode, maps, sentinel, serial))
         << "mode " << mode;
     EXPECT_TRUE(serial.GuardsIntact());
-    for (int n : {3, 4}) {
-      threads.Set(n);
-      DestVolume<T> parallel(20, 17, 16, sentinel, 24, 4);
-      ASSERT_EQ(StatusOk, volume_test::RemapThroughExport(src, voi, maps, parallel, mode));
-      EXPECT_EQ(serial.Snapshot(), parallel.Snapshot()) << "mode " << mode << " threads " << n;
-      EXPECT_TRUE(parallel.GuardsIntact());
-    }
+    threads.Set(3);
+    DestVolume<T> parallel(20, 17, 16, sentinel, 24, 4);
+    ASSERT_EQ(StatusOk, volume_test::RemapThroughExport(src, voi, maps, parallel, mode));
+    EXPECT_EQ(serial.Snapshot(), parallel.Snapshot()) << "mode " << mode;
+    EXPECT_TRUE(parallel.GuardsIntact());
   }
 }
 

@@ -65,15 +65,17 @@ TEST(TricubicWeights, WholePositionsGiveTheKernelAtWholeDistances) {
     }
 }
 
-TEST(TricubicWeights, HalfwayLagrangeWeights) {
-  for (auto weights : {ScalarWeights, VectorWeights}) {
-    float w[4];
-    weights(tblC0, 0.5f, w);
-    EXPECT_EQ(-0.0625f, w[0]);
-    EXPECT_EQ(0.5625f, w[1]);
-    EXPECT_EQ(0.5625f, w[2]);
-    EXPECT_EQ(-0.0625f, w[3]);
-  }
+// Lagrange and Catmull-Rom share the entries at distances 0.5 and 1.5.
+TEST(TricubicWeights, HalfwayLagrangeAndCatmullRomWeights) {
+  for (const TricubicTable* table : {&tblC0, &tblC2})
+    for (auto weights : {ScalarWeights, VectorWeights}) {
+      float w[4];
+      weights(*table, 0.5f, w);
+      EXPECT_EQ(-0.0625f, w[0]);
+      EXPECT_EQ(0.5625f, w[1]);
+      EXPECT_EQ(0.5625f, w[2]);
+      EXPECT_EQ(-0.0625f, w[3]);
+    }
 }
 
 TEST(TricubicWeights, VectorLookupHasTheScalarBits) {
