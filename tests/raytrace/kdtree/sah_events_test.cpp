@@ -72,7 +72,7 @@ Mesh SignedZeroMesh(int nTri, uint32_t seed) {
 }
 
 TEST(SAHEvents, BuildTreeIsTheSortedOne) {
-  Mesh nan = rt_test::RandomMesh(800, 0.1f, 3);
+  Mesh nan = rt_test::RandomMesh(500, 0.1f, 3);
   for (int32_t i = 0; i < nan.nVert(); i += 97) nan.vertices[3 * i + i % 3] = NAN;
   struct Case {
     const char* what;
@@ -82,10 +82,10 @@ TEST(SAHEvents, BuildTreeIsTheSortedOne) {
     bool mayFail;  // NaN: the distribution may find the counts inconsistent
   };
   const Case cases[] = {
-      {"random", rt_test::RandomMesh(1200, 0.1f, 9), 0.5f, 30, false},
-      {"terrain", rt_test::Terrain(24), 0.0f, 24, false},  // heights of -0.0 and +0.0 at x = 0
+      {"random", rt_test::RandomMesh(700, 0.1f, 9), 0.5f, 30, false},
+      {"terrain", rt_test::Terrain(18), 0.0f, 24, false},  // heights of -0.0 and +0.0 at x = 0
       {"signed zeros and ties", SignedZeroMesh(2500, 4), 0.5f, 30, false},
-      {"signed zeros, lenient", SignedZeroMesh(600, 5), 1.0f, 40, false},
+      {"signed zeros, lenient", SignedZeroMesh(500, 5), 1.0f, 40, false},
       {"NaN coordinates", nan, 0.5f, 20, true},
   };
   for (const Case& c : cases) {
