@@ -66,6 +66,26 @@ TEST_F(WarpBack, TranslationTakesTheSourceAtTheShiftedPosition) {
   }
 }
 
+// A mirrored back map (negative orientation): X -> 12 - X takes the source
+// columns of the box in reverse order.
+TEST_F(WarpBack, MirrorTakesTheMirroredColumns) {
+  TestImage<uint8_t, planar::P3> src(10, 6);
+  src.Fill([](int x, int y, int c) { return uint8_t(40 * c + 10 * y + x); });
+  const BackMatrix2x3 mirror{-1, 0, 12, 0, 1, 0};
+  TestImage<uint8_t, planar::P3> dst(14, 6);
+  dst.Fill([](int, int, int) { return uint8_t(255); });
+  ASSERT_EQ(StatusOk,
+            ownpi_WarpAffineBack(warp_test::SrcOf(src), src.size(), src.step(), {2, 1, 7, 4},
+                                 warp_test::DstOf(dst), dst.step(), {0, 0, 14, 6},
+                                 WarpTypeCode(kWarpType8u, 3), &mirror, InterNearest));
+  for (int32_t Y = 0; Y < 6; ++Y)
+    for (int32_t X = 0; X < 14; ++X)
+      for (int c = 0; c < 3; ++c) {
+        const bool inside = 12 - X >= 2 && 12 - X <= 8 && Y >= 1 && Y <= 4;
+        EXPECT_EQ(inside ? src.at(12 - X, Y, c) : 255, dst.at(X, Y, c)) << X << "," << Y;
+      }
+}
+
 // The edge flag is ignored: the same output as without it, rotated map.
 TEST_F(WarpBack, EdgeFlagIsIgnored) {
   TestImage<uint8_t, planar::C3> src(12, 9);
@@ -161,9 +181,9 @@ TEST_F(WarpBack, RandomMapsWriteTheBoxImage) {
                  y1 = std::min(roi.y + roi.height, 11) - 1;
     TestImage<float, planar::C1> dst(16, 16);
     dst.Fill([](int, int, int) { return 1e9f; });
-    const Status status = ownpi_WarpAffineBack(src.src(), src.size(), src.step(), roi, dst.dst(),
-                                               dst.step(), {1, 1, 14, 14},
-                                               WarpTypeCode(kWarpType32f, 0), &back, InterLinear);
+    const Status status =
+        ownpi_WarpAffineBack(src.src(), src.size(), src.step(), roi, dst.dst(), dst.step(),
+                             {1, 1, 14, 14}, WarpTypeCode(kWarpType32f, 0), &back, InterLinear);
     if (status == StatusNoOverlap) continue;
     ASSERT_EQ(StatusOk, status);
     ASSERT_TRUE(dst.GuardsIntact());

@@ -4,6 +4,7 @@
 // sources, the check order and failed allocations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -224,6 +225,29 @@ TEST_F(WarpQuadPair, ChecksInOrderAndWritesNothingOnRefusal) {
       EXPECT_TRUE(dst.Unchanged(before));
       EXPECT_EQ(0, core_double::LiveBlocks());
     }
+}
+
+// A mirrored destination quad (negative orientation) on both roads: the
+// whole source quad inside the region, and a region cutting it.
+TEST_F(WarpQuadPair, MirroredDestinationTakesTheMirroredColumns) {
+  TestImage<float, planar::C1> src = Source();
+  const Quad s = MakeQuad(1, 1, 9, 1, 9, 7, 1, 7);
+  const Quad d = MakeQuad(19, 1, 11, 1, 11, 7, 19, 7);  // x -> 20 - x
+  for (const ImageRect roi : {ImageRect{0, 0, 16, 12}, ImageRect{3, 2, 4, 20}}) {
+    TestImage<float, planar::C1> dst = Blank();
+    ASSERT_EQ(StatusOk,
+              ownpi_WarpAffineQ(src.src(), src.size(), src.step(), roi, &s, dst.dst(), dst.step(),
+                                {0, 0, 24, 22}, &d, WarpTypeCode(kWarpType32f, 0), InterNearest));
+    const int32_t x0 = std::max(1, roi.x), x1 = std::min(9, roi.x + roi.width - 1);
+    const int32_t y0 = std::max(1, roi.y), y1 = std::min(7, std::min(11, roi.y + roi.height - 1));
+    for (int32_t Y = 0; Y < 22; ++Y)
+      for (int32_t X = 0; X < 24; ++X) {
+        const int32_t x = 20 - X;
+        const bool inside = x >= x0 && x <= x1 && Y >= y0 && Y <= y1;
+        ASSERT_EQ(inside ? src.at(x, Y, 0) : kUnwritten, dst.at(X, Y, 0))
+            << roi.x << ": " << X << "," << Y;
+      }
+  }
 }
 
 // A source one pixel wide runs nearest whatever the mode: every written pixel
