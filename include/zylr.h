@@ -103,6 +103,12 @@ typedef struct VolumePoint {
   int32_t x, y, z;
 } VolumePoint;
 
+/* Forward map of the volume affine warp, row-major: source (x, y, z) goes to
+ * (c00 x + c01 y + c02 z + c03, c10 x + ... + c13, c20 x + ... + c23). */
+typedef struct AffineMatrix3x4 {
+  double c00, c01, c02, c03, c10, c11, c12, c13, c20, c21, c22, c23;
+} AffineMatrix3x4;
+
 /* ---- Library frame --------------------------------------------------- */
 
 typedef struct LibraryVersion {
@@ -548,6 +554,43 @@ ZYLR_API Status zylrRemap_32f_C1PV(const float* const pSrc[], VolumeSize srcSize
                                    const float* const pyMap[], const float* const pzMap[],
                                    int32_t mapStep, float* const pDst[], int32_t dstStep,
                                    VolumeSize dstSize, int32_t interpolation);
+
+/* ---- Volume affine warp ---------------------------------------------- */
+
+/* Every voxel of dstVoi (absolute coordinates; pDst[z] is destination plane z,
+ * with at least dstVoi.y + dstVoi.height rows of dstVoi.x + dstVoi.width
+ * samples) receives the source sampled at its back-mapped position under the
+ * inverse of *coeffs, when that position lies inside srcVoi cut to the source
+ * volume (bounds included); every other voxel keeps its value. Modes:
+ * InterNearest, InterLinear, InterCubic, InterBSpline, InterCatmullRom,
+ * InterBCCubic, no flag bits; cubic modes run linear on volumes under 4 voxels
+ * along an axis, every mode nearest under 2. StatusBadCoefficients for
+ * matrices whose rows 1 and 2 are proportional in their first three columns,
+ * or whose determinant lies in (-1e-10, 1e-10). A one-plane source warps plane
+ * 0 in two dimensions under rows 0 and 1 (c02, c12 unused; modes 5 and 7
+ * refused; StatusNoOverlap when dstVoi.z is not 0). Steps are in bytes and not
+ * validated on volumes of two or more planes. pBuffer is never read and may
+ * be null. */
+ZYLR_API Status zylrWarpAffine_8u_C1PV(const uint8_t* const pSrc[], VolumeSize srcSize,
+                                       int32_t srcStep, Cuboid srcVoi, uint8_t* const pDst[],
+                                       int32_t dstStep, Cuboid dstVoi,
+                                       const AffineMatrix3x4* coeffs, int32_t interpolation,
+                                       uint8_t* pBuffer);
+ZYLR_API Status zylrWarpAffine_16u_C1PV(const uint16_t* const pSrc[], VolumeSize srcSize,
+                                        int32_t srcStep, Cuboid srcVoi, uint16_t* const pDst[],
+                                        int32_t dstStep, Cuboid dstVoi,
+                                        const AffineMatrix3x4* coeffs, int32_t interpolation,
+                                        uint8_t* pBuffer);
+ZYLR_API Status zylrWarpAffine_32f_C1PV(const float* const pSrc[], VolumeSize srcSize,
+                                        int32_t srcStep, Cuboid srcVoi, float* const pDst[],
+                                        int32_t dstStep, Cuboid dstVoi,
+                                        const AffineMatrix3x4* coeffs, int32_t interpolation,
+                                        uint8_t* pBuffer);
+
+/* Work-buffer bytes of the volume affine warp: always 0 (written on StatusOk);
+ * nChannels must be 1. */
+ZYLR_API Status zylrWarpAffineGetBufSize(Cuboid srcVoi, Cuboid dstVoi, int32_t nChannels,
+                                         int32_t interpolation, int32_t* pSize);
 
 /* ---- Volume filter --------------------------------------------------- */
 

@@ -6,20 +6,6 @@
 #include "volume/transform/remap_slices.h"
 #include "volume/transform/volume_box.h"
 
-namespace {
-
-bool AnyExtentBelowOne(VolumeSize s) { return s.width <= 0 || s.height <= 0 || s.depth <= 0; }
-
-bool RegionIsEmptyOrNegative(Cuboid c) {
-  return c.x < 0 || c.width <= 0 || c.y < 0 || c.height <= 0 || c.z < 0 || c.depth <= 0;
-}
-
-bool OriginOutside(VolumeSize s, Cuboid c) {
-  return c.x >= s.width || c.y >= s.height || c.z >= s.depth;
-}
-
-}  // namespace
-
 template <class T>
 Status ownrRemapVolume(PlaneRemap<T> planeRemap, const T* const* pSrc, VolumeSize srcSize,
                        int32_t srcStep, Cuboid srcVoi, const float* const* pxMap,

@@ -18,6 +18,8 @@
 
 namespace {
 
+using volume_sse2::Blend;
+using volume_sse2::GatherPairs;
 using volume_sse2::Lanes32;
 using volume_sse2::LanesF;
 using volume_sse2::ToLanes;
@@ -83,41 +85,6 @@ class GroupSampler<T, NearestRows> {
 };
 
 // ---- Trilinear -------------------------------------------------------------
-
-// Lane l of v0 and v1: the voxels p[l][0] and p[l][1].
-static inline void GatherPairs(const float* const p[4], __m128& v0, __m128& v1) {
-  const __m128 a = _mm_movelh_ps(volume_sse2::LoadPair(p[0]), volume_sse2::LoadPair(p[1]));
-  const __m128 b = _mm_movelh_ps(volume_sse2::LoadPair(p[2]), volume_sse2::LoadPair(p[3]));
-  v0 = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
-  v1 = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
-}
-// Two neighbouring integer voxels as one word, p[0] | p[1] << bits.
-static inline int32_t PairWord(const uint8_t* p) {
-  uint16_t w;
-  std::memcpy(&w, p, 2);
-  return w;
-}
-static inline int32_t PairWord(const uint16_t* p) {
-  uint32_t w;
-  std::memcpy(&w, p, 4);
-  return int32_t(w);
-}
-template <class T>
-static inline void GatherPairs(const T* const p[4], __m128& v0, __m128& v1) {
-  constexpr int kBits = 8 * int(sizeof(T));
-  const __m128i lo =
-      _mm_unpacklo_epi32(_mm_cvtsi32_si128(PairWord(p[0])), _mm_cvtsi32_si128(PairWord(p[1])));
-  const __m128i hi =
-      _mm_unpacklo_epi32(_mm_cvtsi32_si128(PairWord(p[2])), _mm_cvtsi32_si128(PairWord(p[3])));
-  const __m128i all = _mm_unpacklo_epi64(lo, hi);
-  v0 = _mm_cvtepi32_ps(_mm_and_si128(all, _mm_set1_epi32((1 << kBits) - 1)));
-  v1 = _mm_cvtepi32_ps(_mm_srli_epi32(all, kBits));
-}
-
-// a * ga + b * fa, each product first.
-static inline __m128 Blend(__m128 a, __m128 ga, __m128 b, __m128 fa) {
-  return _mm_add_ps(_mm_mul_ps(a, ga), _mm_mul_ps(b, fa));
-}
 
 template <class T>
 static inline void StoreInside(const Group4& g, __m128 v, T* dst) {
@@ -211,20 +178,7 @@ class GroupSampler<T, TricubicRows<Table>> {
 
  private:
   T Sample(int32_t x, float fx, int32_t y, float fy, int32_t z, float fz) const {
-    const __m128 wx = tricubic_sse2::Weights(Table, fx);
-    const __m128 wy = tricubic_sse2::Weights(Table, fy);
-    const __m128 wz = tricubic_sse2::Weights(Table, fz);
-    if (TricubicAxisInterior(x, x1_) && TricubicAxisInterior(y, y1_) &&
-        TricubicAxisInterior(z, z1_))
-      return tricubic_sse2::InteriorValue<T>(
-          tricubic_sse2::InteriorSum(planes_, step_, x, y, z, wx, wy, wz));
-    const LanesF w[3] = {ToLanes(wx), ToLanes(wy), ToLanes(wz)};
-    int32_t tx[4], ty[4], tz[4];
-    TricubicTaps(x, x1_, tx);
-    TricubicTaps(y, y1_, ty);
-    TricubicTaps(z, z1_, tz);
-    return TricubicBorderValue<T>(
-        TricubicBorderSum(planes_, step_, tx, ty, tz, w[0].v, w[1].v, w[2].v));
+    return tricubic_sse2::Sample(Table, planes_, step_, x, fx, y, fy, z, fz, x1_, y1_, z1_);
   }
 
   const T* const* planes_;

@@ -111,4 +111,24 @@ static inline T InteriorValue(__m128 sum) {
   }
 }
 
+// One tricubic sample from the split coordinates: the vector weights, then
+// the interior sum when no axis is clamped, else the scalar border sum over
+// the clamped taps. x1, y1, z1 are the box's upper bounds.
+template <class T>
+static inline T Sample(const TricubicTable& table, const T* const* planes, int32_t step, int32_t x,
+                       float fx, int32_t y, float fy, int32_t z, float fz, int32_t x1, int32_t y1,
+                       int32_t z1) {
+  const __m128 wx = Weights(table, fx), wy = Weights(table, fy), wz = Weights(table, fz);
+  if (TricubicAxisInterior(x, x1) && TricubicAxisInterior(y, y1) && TricubicAxisInterior(z, z1))
+    return InteriorValue<T>(InteriorSum(planes, step, x, y, z, wx, wy, wz));
+  const volume_sse2::LanesF w[3] = {volume_sse2::ToLanes(wx), volume_sse2::ToLanes(wy),
+                                    volume_sse2::ToLanes(wz)};
+  int32_t tx[4], ty[4], tz[4];
+  TricubicTaps(x, x1, tx);
+  TricubicTaps(y, y1, ty);
+  TricubicTaps(z, z1, tz);
+  return TricubicBorderValue<T>(
+      TricubicBorderSum(planes, step, tx, ty, tz, w[0].v, w[1].v, w[2].v));
+}
+
 }  // namespace tricubic_sse2

@@ -27,6 +27,19 @@ constexpr bool IsTricubicMode(int32_t mode) {
          mode == InterBCCubic;
 }
 
+// The size checks of the drivers: a volume extent below 1; a region with a
+// negative origin or an extent below 1; a region origin at or past the far
+// side of the volume.
+constexpr bool AnyExtentBelowOne(VolumeSize s) {
+  return s.width <= 0 || s.height <= 0 || s.depth <= 0;
+}
+constexpr bool RegionIsEmptyOrNegative(Cuboid c) {
+  return c.x < 0 || c.width <= 0 || c.y < 0 || c.height <= 0 || c.z < 0 || c.depth <= 0;
+}
+constexpr bool OriginOutside(VolumeSize s, Cuboid c) {
+  return c.x >= s.width || c.y >= s.height || c.z >= s.depth;
+}
+
 // The caller has checked that the origin lies inside the volume and every
 // extent is positive: the region is cut at its far side only (origin plus
 // min(extent, size - origin), which cannot overflow).
