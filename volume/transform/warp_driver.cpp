@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include "volume/transform/plane_split.h"
 #include "volume/transform/volume_box.h"
 
 namespace {
@@ -23,15 +22,15 @@ int32_t LastIndex(int32_t origin, int32_t extent) {
 
 }  // namespace
 
-Status WarpRowsIndependent(const AffineMatrix3x4 &a) {
+Status WarpRowsIndependent(const AffineMatrix3x4& a) {
   if (!ProductsEqual(a.c11 * a.c22, a.c12 * a.c21)) return StatusOk;
   if (!ProductsEqual(a.c10 * a.c22, a.c12 * a.c20)) return StatusOk;
   if (!ProductsEqual(a.c10 * a.c21, a.c11 * a.c20)) return StatusOk;
   return StatusBadCoefficients;
 }
 
-Status ownrGetInverseMatrix(const AffineMatrix3x4 *forward, BackMatrix3x4 *back) {
-  const AffineMatrix3x4 &a = *forward;
+Status ownrGetInverseMatrix(const AffineMatrix3x4* forward, BackMatrix3x4* back) {
+  const AffineMatrix3x4& a = *forward;
   const double m0 = a.c11 * a.c22 - a.c21 * a.c12;
   const double m1 = a.c22 * a.c10 - a.c12 * a.c20;
   const double m2 = a.c21 * a.c10 - a.c11 * a.c20;
@@ -62,10 +61,17 @@ VolumeBox WarpDestinationBox(Cuboid v) {
       v.x, v.y, v.z, LastIndex(v.x, v.width), LastIndex(v.y, v.height), LastIndex(v.z, v.depth)};
 }
 
+VolumeBox WarpShareBox(VolumeBox dst, const PlaneShare& s) {
+  VolumeBox share = dst;
+  share.z0 = dst.z0 + s.start;
+  share.z1 = share.z0 + s.count - 1;
+  return share;
+}
+
 template <class T>
-Status ownrWarpAffineVolume(PlaneWarp<T> planeWarp, const T *const *pSrc, VolumeSize srcSize,
-                            int32_t srcStep, Cuboid srcVoi, T *const *pDst, int32_t dstStep,
-                            Cuboid dstVoi, const AffineMatrix3x4 *coeffs, int32_t interpolation) {
+Status ownrWarpAffineVolume(PlaneWarp<T> planeWarp, const T* const* pSrc, VolumeSize srcSize,
+                            int32_t srcStep, Cuboid srcVoi, T* const* pDst, int32_t dstStep,
+                            Cuboid dstVoi, const AffineMatrix3x4* coeffs, int32_t interpolation) {
   if (!pSrc || !pDst || !coeffs) return StatusNullPointer;
   if (AnyExtentBelowOne(srcSize)) return StatusBadSize;
   if (RegionIsEmptyOrNegative(srcVoi)) return StatusBadSize;
@@ -95,22 +101,19 @@ Status ownrWarpAffineVolume(PlaneWarp<T> planeWarp, const T *const *pSrc, Volume
   if (ownrGetInverseMatrix(coeffs, &back) != StatusOk) return StatusBadCoefficients;
   const VolumeWarpAffineKernel<T> kernel = WarpAffineInterRowOf<T>()[size_t(mode)];
   const int32_t srcStepElements = VolumeElementStep<T>(srcStep);
-  RunPlaneShares(dstVoi.width, dstVoi.height, dstVoi.depth, PlaneSplitThreads(),
-                 [&](const PlaneShare &s) {
-                   VolumeBox share = dstBox;
-                   share.z0 = dstBox.z0 + s.start;
-                   share.z1 = share.z0 + s.count - 1;  // below z0 for an empty share
-                   kernel(pSrc, pDst, srcStepElements, dstStep, srcBox, share, &back);
-                 });
+  RunPlaneShares(
+      dstVoi.width, dstVoi.height, dstVoi.depth, PlaneSplitThreads(), [&](const PlaneShare& s) {
+        kernel(pSrc, pDst, srcStepElements, dstStep, srcBox, WarpShareBox(dstBox, s), &back);
+      });
   return StatusOk;
 }
 
-template Status ownrWarpAffineVolume<uint8_t>(PlaneWarp<uint8_t>, const uint8_t *const *,
-                                              VolumeSize, int32_t, Cuboid, uint8_t *const *,
-                                              int32_t, Cuboid, const AffineMatrix3x4 *, int32_t);
-template Status ownrWarpAffineVolume<uint16_t>(PlaneWarp<uint16_t>, const uint16_t *const *,
-                                               VolumeSize, int32_t, Cuboid, uint16_t *const *,
-                                               int32_t, Cuboid, const AffineMatrix3x4 *, int32_t);
-template Status ownrWarpAffineVolume<float>(PlaneWarp<float>, const float *const *, VolumeSize,
-                                            int32_t, Cuboid, float *const *, int32_t, Cuboid,
-                                            const AffineMatrix3x4 *, int32_t);
+template Status ownrWarpAffineVolume<uint8_t>(PlaneWarp<uint8_t>, const uint8_t* const*, VolumeSize,
+                                              int32_t, Cuboid, uint8_t* const*, int32_t, Cuboid,
+                                              const AffineMatrix3x4*, int32_t);
+template Status ownrWarpAffineVolume<uint16_t>(PlaneWarp<uint16_t>, const uint16_t* const*,
+                                               VolumeSize, int32_t, Cuboid, uint16_t* const*,
+                                               int32_t, Cuboid, const AffineMatrix3x4*, int32_t);
+template Status ownrWarpAffineVolume<float>(PlaneWarp<float>, const float* const*, VolumeSize,
+                                            int32_t, Cuboid, float* const*, int32_t, Cuboid,
+                                            const AffineMatrix3x4*, int32_t);

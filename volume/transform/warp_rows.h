@@ -19,20 +19,20 @@
 #include "volume/transform/warp_voxel.h"
 
 template <class T>
-using WarpRowSignature = void(const T *const *pSrc, T *dstRow, int32_t srcStep, int32_t sx0,
+using WarpRowSignature = void(const T* const* pSrc, T* dstRow, int32_t srcStep, int32_t sx0,
                               int32_t sx1, int32_t sy0, int32_t sy1, int32_t sz0, int32_t sz1,
                               int32_t dx0, int32_t dx1, double xs, double ys, double zs, double dxs,
                               double dys, double dzs);
 template <class T>
-using WarpRowKernel = WarpRowSignature<T> *;
+using WarpRowKernel = WarpRowSignature<T>*;
 
 template <class T, class Family>
-void WarpRow(const T *const *pSrc, T *dstRow, int32_t srcStep, int32_t sx0, int32_t sx1,
+void WarpRow(const T* const* pSrc, T* dstRow, int32_t srcStep, int32_t sx0, int32_t sx1,
              int32_t sy0, int32_t sy1, int32_t sz0, int32_t sz1, int32_t dx0, int32_t dx1,
              double xs, double ys, double zs, double dxs, double dys, double dzs);
 
 template <class T, class Family>
-void WarpRowSse2(const T *const *pSrc, T *dstRow, int32_t srcStep, int32_t sx0, int32_t sx1,
+void WarpRowSse2(const T* const* pSrc, T* dstRow, int32_t srcStep, int32_t sx0, int32_t sx1,
                  int32_t sy0, int32_t sy1, int32_t sz0, int32_t sz1, int32_t dx0, int32_t dx1,
                  double xs, double ys, double zs, double dxs, double dys, double dzs);
 

@@ -47,14 +47,14 @@ class VoxelSampler;
 template <class T>
 class VoxelSampler<T, WarpNearest> {
  public:
-  VoxelSampler(const T *const *planes, int32_t step, const WarpRowBox &)
+  VoxelSampler(const T* const* planes, int32_t step, const WarpRowBox&)
       : planes_(planes), step_(step) {}
   T operator()(__m128d x, __m128d y, __m128d z) const {
     return CopySample(VoxelRow(planes_, step_, Nearest(y), Nearest(z)) + Nearest(x));
   }
 
  private:
-  const T *const *planes_;
+  const T* const* planes_;
   int32_t step_;
 };
 
@@ -73,15 +73,15 @@ static inline T LinearValue(__m128 v) {
 template <class T>
 class VoxelSampler<T, WarpTrilinear> {
  public:
-  VoxelSampler(const T *const *planes, int32_t step, const WarpRowBox &b)
+  VoxelSampler(const T* const* planes, int32_t step, const WarpRowBox& b)
       : planes_(planes), step_(step), n_(WarpTrilinear::Neighbours(b, step)), box_(b) {}
 
   T operator()(__m128d x, __m128d y, __m128d z) const {
     const int32_t ix = Corner(x, box_.x0, box_.x1), iy = Corner(y, box_.y0, box_.y1),
                   iz = Corner(z, box_.z0, box_.z1);
-    const T *a = VoxelRow(planes_, step_, iy, iz) + ix;  // rows (z, y) and (z + 1, y)
-    const T *b = VoxelRow(planes_, step_, iy, iz + n_.nz) + ix;
-    const T *rows[4] = {a, b, a + n_.ny, b + n_.ny};
+    const T* a = VoxelRow(planes_, step_, iy, iz) + ix;  // rows (z, y) and (z + 1, y)
+    const T* b = VoxelRow(planes_, step_, iy, iz + n_.nz) + ix;
+    const T* rows[4] = {a, b, a + n_.ny, b + n_.ny};
     __m128 v0, v1;
     GatherPairs(rows, v0, v1);
     const __m128 one = _mm_set1_ps(1.0f);  // fc1
@@ -100,7 +100,7 @@ class VoxelSampler<T, WarpTrilinear> {
     return i == b1 && b0 != b1 ? b1 - 1 : i;
   }
 
-  const T *const *planes_;
+  const T* const* planes_;
   int32_t step_;
   TrilinearNeighbours n_;
   WarpRowBox box_;
@@ -108,10 +108,10 @@ class VoxelSampler<T, WarpTrilinear> {
 
 // ---- Tricubic --------------------------------------------------------------
 
-template <class T, const TricubicTable &Table>
+template <class T, const TricubicTable& Table>
 class VoxelSampler<T, WarpTricubic<Table>> {
  public:
-  VoxelSampler(const T *const *planes, int32_t step, const WarpRowBox &b)
+  VoxelSampler(const T* const* planes, int32_t step, const WarpRowBox& b)
       : planes_(planes), step_(step), x1_(b.x1), y1_(b.y1), z1_(b.z1) {}
 
   T operator()(__m128d x, __m128d y, __m128d z) const {
@@ -121,7 +121,7 @@ class VoxelSampler<T, WarpTricubic<Table>> {
   }
 
  private:
-  const T *const *planes_;
+  const T* const* planes_;
   int32_t step_;
   int32_t x1_, y1_, z1_;
 };
@@ -129,7 +129,7 @@ class VoxelSampler<T, WarpTricubic<Table>> {
 }  // namespace
 
 template <class T, class Family>
-void WarpRowSse2(const T *const *pSrc, T *dstRow, int32_t srcStep, int32_t sx0, int32_t sx1,
+void WarpRowSse2(const T* const* pSrc, T* dstRow, int32_t srcStep, int32_t sx0, int32_t sx1,
                  int32_t sy0, int32_t sy1, int32_t sz0, int32_t sz1, int32_t dx0, int32_t dx1,
                  double xs, double ys, double zs, double dxs, double dys, double dzs) {
   // Pair loads would read the neighbour of a one-voxel-wide x range.

@@ -26,9 +26,9 @@ static_assert(sizeof(BackMatrix3x4) == 96 && offsetof(BackMatrix3x4, b10) == 32 
 // column 0 and the row kernel fills columns dst.x0..dst.x1. srcStep in
 // elements, dstStep in bytes. dst.z0 > dst.z1 does nothing.
 template <class T>
-using VolumeWarpAffineKernel = void (*)(const T *const *pSrc, T *const *pDst, int32_t srcStep,
+using VolumeWarpAffineKernel = void (*)(const T* const* pSrc, T* const* pDst, int32_t srcStep,
                                         int32_t dstStep, VolumeBox src, VolumeBox dst,
-                                        const BackMatrix3x4 *back);
+                                        const BackMatrix3x4* back);
 
 // The row start is carried by repeated addition along y and z (one addition
 // per row and per plane, empty planes included); the column offset b * dx0 is
@@ -36,9 +36,9 @@ using VolumeWarpAffineKernel = void (*)(const T *const *pSrc, T *const *pDst, in
 // to rounding, and a run of planes started elsewhere may differ in the last
 // bit from the same planes reached by a longer run.
 template <class T, WarpRowKernel<T> Row>
-void WarpSlices(const T *const *pSrc, T *const *pDst, int32_t srcStep, int32_t dstStep,
-                VolumeBox src, VolumeBox dst, const BackMatrix3x4 *back) {
-  const BackMatrix3x4 &b = *back;
+void WarpSlices(const T* const* pSrc, T* const* pDst, int32_t srcStep, int32_t dstStep,
+                VolumeBox src, VolumeBox dst, const BackMatrix3x4* back) {
+  const BackMatrix3x4& b = *back;
   double X = (b.b01 * dst.y0 + b.b03) + b.b02 * dst.z0;
   double Y = (b.b11 * dst.y0 + b.b13) + b.b12 * dst.z0;
   double Z = (b.b21 * dst.y0 + b.b23) + b.b22 * dst.z0;
@@ -108,10 +108,10 @@ inline constexpr WarpAffineInterTable ownrWarpAffineInter{
      ownrWarpAffine16C2, ownrWarpAffine16C3},
     {nullptr, ownrWarpAffine32N, ownrWarpAffine32L, nullptr, ownrWarpAffine32C0, ownrWarpAffine32C1,
      ownrWarpAffine32C2, ownrWarpAffine32C3}};
-static_assert(sizeof(WarpAffineInterTable) == 24 * sizeof(void *));
+static_assert(sizeof(WarpAffineInterTable) == 24 * sizeof(void*));
 
 template <class T>
-constexpr const WarpAffineInterRow<T> &WarpAffineInterRowOf() {
+constexpr const WarpAffineInterRow<T>& WarpAffineInterRowOf() {
   if constexpr (VolumeTypeIndex<T> == 0)
     return ownrWarpAffineInter.u8;
   else if constexpr (VolumeTypeIndex<T> == 1)

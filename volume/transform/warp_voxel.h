@@ -55,7 +55,7 @@ inline float WarpFraction(double c, int32_t i) { return float(c) - float(i); }
 
 struct WarpNearest {
   template <class T>
-  static T Voxel(const T *const *planes, int32_t step, const WarpRowBox &, double x, double y,
+  static T Voxel(const T* const* planes, int32_t step, const WarpRowBox&, double x, double y,
                  double z) {
     return CopySample(VoxelRow(planes, step, RoundHalfEven(y), RoundHalfEven(z)) +
                       RoundHalfEven(x));
@@ -70,11 +70,11 @@ struct WarpTrilinear {
     const int32_t i = TruncateInside(c);
     return i == b1 && b0 != b1 ? b1 - 1 : i;
   }
-  static TrilinearNeighbours Neighbours(const WarpRowBox &b, int32_t step) {
+  static TrilinearNeighbours Neighbours(const WarpRowBox& b, int32_t step) {
     return TrilinearNeighbours{b.x0 != b.x1 ? 1 : 0, b.y0 != b.y1 ? step : 0, b.z0 != b.z1 ? 1 : 0};
   }
   template <class T>
-  static T Voxel(const T *const *planes, int32_t step, const WarpRowBox &b, double x, double y,
+  static T Voxel(const T* const* planes, int32_t step, const WarpRowBox& b, double x, double y,
                  double z) {
     const int32_t ix = Corner(x, b.x0, b.x1), iy = Corner(y, b.y0, b.y1),
                   iz = Corner(z, b.z0, b.z1);
@@ -86,10 +86,10 @@ struct WarpTrilinear {
 
 // Tricubic with one of the four kernel tables; the taps are clamped at the
 // volume's first voxel and the box's upper bounds.
-template <const TricubicTable &Table>
+template <const TricubicTable& Table>
 struct WarpTricubic {
   template <class T>
-  static T Voxel(const T *const *planes, int32_t step, const WarpRowBox &b, double x, double y,
+  static T Voxel(const T* const* planes, int32_t step, const WarpRowBox& b, double x, double y,
                  double z) {
     const int32_t ix = TruncateInside(x), iy = TruncateInside(y), iz = TruncateInside(z);
     return TricubicSample(Table, planes, step, ix, WarpFraction(x, ix), iy, WarpFraction(y, iy), iz,
