@@ -14,12 +14,11 @@
 
 #include "volume/transform/remap_rows.h"
 #include "volume/transform/tricubic_core_sse2.h"
+#include "volume/transform/trilinear_core_sse2.h"
 #include "volume/transform/volume_sse2.h"
 
 namespace {
 
-using volume_sse2::Blend;
-using volume_sse2::GatherPairs;
 using volume_sse2::Lanes32;
 using volume_sse2::LanesF;
 using volume_sse2::ToLanes;
@@ -86,74 +85,26 @@ class GroupSampler<T, NearestRows> {
 
 // ---- Trilinear -------------------------------------------------------------
 
-template <class T>
-static inline void StoreInside(const Group4& g, __m128 v, T* dst) {
-  if constexpr (std::is_same_v<T, float>) {
-    if (g.inside == 0xF) {
-      _mm_storeu_ps(dst, v);
-      return;
-    }
-    const LanesF f = ToLanes(v);
-    for (int l = 0; l < 4; ++l)
-      if (LaneInside(g, l)) dst[l] = f.v[l];
-  } else {
-    const Lanes32 r = ToLanes(_mm_cvtps_epi32(v));  // ties to even, within the type's range
-    for (int l = 0; l < 4; ++l)
-      if (LaneInside(g, l)) dst[l] = T(r.v[l]);
-  }
-}
-
 // The SSE2 row leaves boxes one voxel wide in x to the scalar row, so the x
 // neighbour is always the next element here.
 template <class T>
 class GroupSampler<T, TrilinearRows> {
  public:
   GroupSampler(const T* const* planes, int32_t step, const RemapRowBox& b)
-      : planes_(planes),
-        rows_(step),
-        n_(TrilinearRows::Neighbours(b, step)),
-        maxX_(CornerLimit(b.x0, b.x1)),
-        maxY_(CornerLimit(b.y0, b.y1)),
-        maxZ_(CornerLimit(b.z0, b.z1)) {}
+      : blend_(planes, step, TrilinearRows::Neighbours(b, step)),
+        maxX_(TrilinearCornerLimit(b.x0, b.x1)),
+        maxY_(TrilinearCornerLimit(b.y0, b.y1)),
+        maxZ_(TrilinearCornerLimit(b.z0, b.z1)) {}
 
   void operator()(const Group4& g, T* dst) const {
     const __m128i cx = volume_sse2::MinEpi32(_mm_cvttps_epi32(g.x), maxX_);
     const __m128i cy = volume_sse2::MinEpi32(_mm_cvttps_epi32(g.y), maxY_);
     const __m128i cz = volume_sse2::MinEpi32(_mm_cvttps_epi32(g.z), maxZ_);
-    ptrdiff_t at[4];
-    rows_.Of(cy, cx, at);
-    const Lanes32 iz = ToLanes(cz);
-    const T* const* next = planes_ + n_.nz;
-    const T *a[4], *an[4], *b[4], *bn[4];  // rows (z, y), (z, y + 1), (z + 1, y), (z + 1, y + 1)
-    for (int l = 0; l < 4; ++l) {
-      a[l] = planes_[iz.v[l]] + at[l];
-      b[l] = next[iz.v[l]] + at[l];
-      an[l] = a[l] + n_.ny;
-      bn[l] = b[l] + n_.ny;
-    }
-    __m128 a0, a1, an0, an1, b0, b1, bn0, bn1;
-    GatherPairs(a, a0, a1);
-    GatherPairs(an, an0, an1);
-    GatherPairs(b, b0, b1);
-    GatherPairs(bn, bn0, bn1);
-    const __m128 one = _mm_set1_ps(1.0f);  // fc1
-    const __m128 fx = _mm_sub_ps(g.x, _mm_cvtepi32_ps(cx)), gx = _mm_sub_ps(one, fx);
-    const __m128 fy = _mm_sub_ps(g.y, _mm_cvtepi32_ps(cy)), gy = _mm_sub_ps(one, fy);
-    const __m128 fz = _mm_sub_ps(g.z, _mm_cvtepi32_ps(cz)), gz = _mm_sub_ps(one, fz);
-    const __m128 p0 = Blend(Blend(a0, gx, a1, fx), gy, Blend(an0, gx, an1, fx), fy);
-    const __m128 p1 = Blend(Blend(b0, gx, b1, fx), gy, Blend(bn0, gx, bn1, fx), fy);
-    StoreInside(g, Blend(p0, gz, p1, fz), dst);
+    StoreTrilinearLanes(g.inside, blend_(cx, cy, cz, g.x, g.y, g.z), dst);
   }
 
  private:
-  // The corner moves down from the upper bound unless the axis is one voxel wide.
-  static __m128i CornerLimit(int32_t b0, int32_t b1) {
-    return _mm_set1_epi32(b0 != b1 ? b1 - 1 : b1);
-  }
-
-  const T* const* planes_;
-  volume_sse2::RowOffsets rows_;
-  TrilinearNeighbours n_;
+  TrilinearGroupSse2<T> blend_;
   __m128i maxX_, maxY_, maxZ_;
 };
 

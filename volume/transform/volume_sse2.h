@@ -6,48 +6,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 namespace volume_sse2 {
 
 // Two neighbouring floats in the low half, from one 8-byte load.
 static inline __m128 LoadPair(const float* p) {
   return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
-}
-
-// Lane l of v0 and v1: the voxels p[l][0] and p[l][1].
-static inline void GatherPairs(const float* const p[4], __m128& v0, __m128& v1) {
-  const __m128 a = _mm_movelh_ps(volume_sse2::LoadPair(p[0]), volume_sse2::LoadPair(p[1]));
-  const __m128 b = _mm_movelh_ps(volume_sse2::LoadPair(p[2]), volume_sse2::LoadPair(p[3]));
-  v0 = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
-  v1 = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
-}
-// Two neighbouring integer voxels as one word, p[0] | p[1] << bits.
-static inline int32_t PairWord(const uint8_t* p) {
-  uint16_t w;
-  std::memcpy(&w, p, 2);
-  return w;
-}
-static inline int32_t PairWord(const uint16_t* p) {
-  uint32_t w;
-  std::memcpy(&w, p, 4);
-  return int32_t(w);
-}
-template <class T>
-static inline void GatherPairs(const T* const p[4], __m128& v0, __m128& v1) {
-  constexpr int kBits = 8 * int(sizeof(T));
-  const __m128i lo =
-      _mm_unpacklo_epi32(_mm_cvtsi32_si128(PairWord(p[0])), _mm_cvtsi32_si128(PairWord(p[1])));
-  const __m128i hi =
-      _mm_unpacklo_epi32(_mm_cvtsi32_si128(PairWord(p[2])), _mm_cvtsi32_si128(PairWord(p[3])));
-  const __m128i all = _mm_unpacklo_epi64(lo, hi);
-  v0 = _mm_cvtepi32_ps(_mm_and_si128(all, _mm_set1_epi32((1 << kBits) - 1)));
-  v1 = _mm_cvtepi32_ps(_mm_srli_epi32(all, kBits));
-}
-
-// a * ga + b * fa, each product first.
-static inline __m128 Blend(__m128 a, __m128 ga, __m128 b, __m128 fa) {
-  return _mm_add_ps(_mm_mul_ps(a, ga), _mm_mul_ps(b, fa));
 }
 
 // Lanes of a where m is set, of b elsewhere.

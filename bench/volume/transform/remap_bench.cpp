@@ -17,13 +17,14 @@
 #include <type_traits>
 #include <vector>
 
+#include "bench/volume/transform/volume_bench_data.h"
 #include "core/zylcore.h"
 #include "zylr.h"
 
 namespace {
 
-constexpr int32_t kN = 256;
-constexpr int64_t kVoxels = int64_t(kN) * kN * kN;
+using volume_bench::kN;
+using volume_bench::kVoxels;
 
 enum MapKind { Identity, Displacement, Rotation, Random, kMapKinds };
 const char* const kMapNames[kMapKinds] = {"identity", "displaced", "rotated", "random"};
@@ -81,36 +82,8 @@ const Maps& MapsOf(int kind) {
   return m;
 }
 
-// A smooth volume with noise, and its plane pointers.
-template <class T>
-struct Volume {
-  std::vector<T> data;
-  std::vector<T*> planes;
-  std::vector<const T*> constPlanes;
-  Volume() : data(size_t(kVoxels)) {
-    for (int32_t k = 0; k < kN; ++k) {
-      planes.push_back(&data[size_t(k) * kN * kN]);
-      constPlanes.push_back(planes.back());
-    }
-  }
-};
-
-template <class T>
-const Volume<T>& SourceOf() {
-  static Volume<T> v;
-  static bool filled = false;
-  if (filled) return v;
-  const double scale = std::is_same_v<T, float> ? 1.0 : (sizeof(T) == 1 ? 100.0 : 25000.0);
-  uint32_t s = 99;
-  for (size_t i = 0; i < v.data.size(); ++i) {
-    s = s * 1664525u + 1013904223u;
-    const int32_t x = int32_t(i % kN), y = int32_t(i / kN % kN), z = int32_t(i / kN / kN);
-    const double smooth = 1.2 + std::sin(x * 0.05) * std::cos(y * 0.07) + 0.5 * std::sin(z * 0.03);
-    v.data[i] = T(scale * smooth + (s >> 28));
-  }
-  filled = true;
-  return v;
-}
+using volume_bench::SourceOf;
+using volume_bench::Volume;
 
 int AllThreads() { return omp_get_num_procs(); }
 
