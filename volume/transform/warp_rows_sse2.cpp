@@ -61,14 +61,6 @@ class VoxelSampler<T, WarpNearest> {
   int32_t step_;
 };
 
-// How far ahead of the current column the tricubic rows ask for the cache
-// lines of their taps: memory latency, not arithmetic, bounds rotated warps.
-constexpr double kPrefetchColumns = 6.0;
-
-static inline int32_t ClampIndex(int32_t v, int32_t lo, int32_t hi) {
-  return v < lo ? lo : (v > hi ? hi : v);
-}
-
 // ---- Trilinear, four columns at a time ---------------------------------------
 
 struct BoundsPd {
@@ -144,6 +136,14 @@ void TrilinearGroups(const T* const* pSrc, T* dstRow, int32_t srcStep, const War
 }
 
 // ---- Tricubic --------------------------------------------------------------
+
+// How far ahead of the current column the tricubic rows ask for the cache
+// lines of their taps: memory latency, not arithmetic, bounds rotated warps.
+constexpr double kPrefetchColumns = 6.0;
+
+static inline int32_t ClampIndex(int32_t v, int32_t lo, int32_t hi) {
+  return v < lo ? lo : (v > hi ? hi : v);
+}
 
 template <class T, const TricubicTable& Table>
 class VoxelSampler<T, WarpTricubic<Table>> {
