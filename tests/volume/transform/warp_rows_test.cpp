@@ -124,7 +124,7 @@ TYPED_TEST(WarpRows, VectorRowHasTheScalarBits) {
         for (int32_t n = 0; n <= 9; ++n)
           for (int rep = 0; rep < 4; ++rep) {
             const RowWalk w = RandomWalk(rng, b, src.size());
-            const size_t len = size_t(uint32_t(dx0 + n));
+            const size_t len = dx0 == 0 ? size_t(n) : size_t(n) + 3;
             testing_support::Guarded<T> scalar(len, 0, 0x5A), vector(len, 0, 0x5A);
             RunRow(p.scalar, src, b, dx0, dx0 + n - 1, w, scalar.data());
             RunRow(p.sse2, src, b, dx0, dx0 + n - 1, w, vector.data());
