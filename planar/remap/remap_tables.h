@@ -12,6 +12,7 @@
 #include "planar/remap/remap_kernel.h"
 #include "planar/remap/remap_linear.h"
 #include "planar/remap/remap_nearest.h"
+#include "planar/remap/remap_point.h"
 #include "planar/remap_smooth/remap_smooth.h"
 
 constexpr int kRemapBlocks = 30;
@@ -61,8 +62,26 @@ constexpr RemapFamily kRemapCubic = {
     ownpi_Remap_C_16s_C1,  ownpi_Remap_C_16s_C3,  ownpi_Remap_C_16s_AC4, ownpi_Remap_C_16s_P3,
     ownpi_Remap_C_16s_C4,  ownpi_Remap_C_16s_P4,
 };
-constexpr RemapFamily kRemapCatmullRom = NotBuiltFamily();
-constexpr RemapFamily kRemapLanczos3 = NotBuiltFamily();
+constexpr RemapFamily kRemapCatmullRom = {
+    ownpi_Remap_CR_8u_C1, ownpi_Remap_CR_8u_C3, ownpi_Remap_CR_8u_AC4, ownpi_Remap_CR_8u_P3,
+    ownpi_Remap_CR_32f_C1, ownpi_Remap_CR_32f_C3, ownpi_Remap_CR_32f_AC4, ownpi_Remap_CR_32f_P3,
+    ownpi_Remap_CR_8u_C4, ownpi_Remap_CR_8u_P4, ownpi_Remap_CR_32f_C4, ownpi_Remap_CR_32f_P4,
+    ownpi_Remap_CR_16u_C1, ownpi_Remap_CR_16u_C3, ownpi_Remap_CR_16u_AC4, ownpi_Remap_CR_16u_P3,
+    ownpi_Remap_CR_16u_C4, ownpi_Remap_CR_16u_P4, ownpi_Remap_CR_64f_C1, ownpi_Remap_CR_64f_C3,
+    ownpi_Remap_CR_64f_AC4, ownpi_Remap_CR_64f_P3, ownpi_Remap_CR_64f_C4, ownpi_Remap_CR_64f_P4,
+    ownpi_Remap_CR_16s_C1, ownpi_Remap_CR_16s_C3, ownpi_Remap_CR_16s_AC4, ownpi_Remap_CR_16s_P3,
+    ownpi_Remap_CR_16s_C4, ownpi_Remap_CR_16s_P4,
+};
+constexpr RemapFamily kRemapLanczos3 = {
+    ownpi_Remap_L3_8u_C1, ownpi_Remap_L3_8u_C3, ownpi_Remap_L3_8u_AC4, ownpi_Remap_L3_8u_P3,
+    ownpi_Remap_L3_32f_C1, ownpi_Remap_L3_32f_C3, ownpi_Remap_L3_32f_AC4, ownpi_Remap_L3_32f_P3,
+    ownpi_Remap_L3_8u_C4, ownpi_Remap_L3_8u_P4, ownpi_Remap_L3_32f_C4, ownpi_Remap_L3_32f_P4,
+    ownpi_Remap_L3_16u_C1, ownpi_Remap_L3_16u_C3, ownpi_Remap_L3_16u_AC4, ownpi_Remap_L3_16u_P3,
+    ownpi_Remap_L3_16u_C4, ownpi_Remap_L3_16u_P4, ownpi_Remap_L3_64f_C1, ownpi_Remap_L3_64f_C3,
+    ownpi_Remap_L3_64f_AC4, ownpi_Remap_L3_64f_P3, ownpi_Remap_L3_64f_C4, ownpi_Remap_L3_64f_P4,
+    ownpi_Remap_L3_16s_C1, ownpi_Remap_L3_16s_C3, ownpi_Remap_L3_16s_AC4, ownpi_Remap_L3_16s_P3,
+    ownpi_Remap_L3_16s_C4, ownpi_Remap_L3_16s_P4,
+};
 
 // The smooth-edge families, in the same block order.
 constexpr RemapFamily kRemapSmoothNearest = {
@@ -141,3 +160,9 @@ static_assert(ownpi_RemapFunc[1] == ownpi_Remap_L_8u_C1 && ownpi_RemapFunc[21] =
               ownpi_RemapFunc[46] == ownpi_Remap_L_8u_P4 && ownpi_RemapFunc[61] == ownpi_Remap_L_16u_C1 &&
               ownpi_RemapFunc[116] == ownpi_Remap_L_64f_P4 &&
               ownpi_RemapFunc[121] == ownpi_Remap_L_16s_C1);
+static_assert(ownpi_RemapFunc[3] == ownpi_Remap_CR_8u_C1 && ownpi_RemapFunc[48] == ownpi_Remap_CR_8u_P4 &&
+              ownpi_RemapFunc[118] == ownpi_Remap_CR_64f_P4 &&
+              ownpi_RemapFunc[123] == ownpi_Remap_CR_16s_C1);
+static_assert(ownpi_RemapFunc[4] == ownpi_Remap_L3_8u_C1 && ownpi_RemapFunc[59] == ownpi_Remap_L3_32f_P4 &&
+              ownpi_RemapFunc[64] == ownpi_Remap_L3_16u_C1 &&
+              ownpi_RemapFunc[149] == ownpi_Remap_L3_16s_P4);

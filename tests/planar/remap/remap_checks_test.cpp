@@ -125,21 +125,6 @@ TYPED_TEST(RemapChecks, RefusalsComeInOrderAndWriteNothing) {
   EXPECT_FALSE(dst.Unchanged(before));
 }
 
-// Modes whose kernels come later are refused after every check, the fallback
-// and the clip, with nothing written.
-TYPED_TEST(RemapChecks, ModesNotBuiltYetAreRefusedBeforeAnythingIsWritten) {
-  using T = typename TypeParam::Sample;
-  using L = typename TypeParam::Layout;
-  const int32_t modes[] = {InterCatmullRom, InterLanczos3};
-  for (int32_t mode : modes) {
-    TestImage<T, L> dst(4, 3);
-    const std::vector<uint8_t> before = dst.Snapshot();
-    EXPECT_EQ(StatusBadInterpolation, Remap(this->src, {0, 0, 8, 8}, this->maps, dst, mode))
-        << mode;
-    EXPECT_TRUE(dst.Unchanged(before)) << mode;
-  }
-}
-
 // ---- Clip ---------------------------------------------------------------------
 
 TEST(RemapClip, TheRegionIsCutToTheImageWithoutOverflow) {
@@ -208,13 +193,13 @@ TEST(RemapFallback, TheModeFollowsTheSmallerSideOfTheWholeImage) {
 }
 
 // Observable cells: the source holds 1000 y + x, so nearest gives the value
-// at the rounded position and bilinear the position's own value; cells that
-// keep or reach a mode whose kernels are not built yet are refused, with
-// nothing written (cells that run cubic: remap_cubic_test.cpp). The fallback
+// at the rounded position and bilinear the position's own value; a cell that
+// keeps Catmull-Rom or Lanczos-3 gives what that mode's kernel gives when
+// called directly (cells that run cubic: remap_cubic_test.cpp). The fallback
 // reads the whole image, never the region: a 3 x 3 region of a 100 x 100
 // image keeps Lanczos-3.
 TEST(RemapFallback, EachCellRunsTheKernelOfItsMode) {
-  enum Runs { Nearest, Linear, Refused };
+  enum Runs { Nearest, Linear, Kept };
   struct {
     ImageSize size;
     ImageRect roi;
@@ -231,8 +216,10 @@ TEST(RemapFallback, EachCellRunsTheKernelOfItsMode) {
       {{100, 3}, {0, 0, 100, 3}, InterCatmullRom, Linear},
       {{3, 3}, {0, 0, 3, 3}, InterCubic, Linear},
       {{100, 100}, {10, 10, 3, 3}, InterLinear, Linear},
-      {{100, 100}, {10, 10, 3, 3}, InterLanczos3, Refused},
-      {{6, 6}, {0, 0, 6, 6}, InterLanczos3, Refused},
+      {{100, 100}, {10, 10, 3, 3}, InterLanczos3, Kept},
+      {{6, 6}, {0, 0, 6, 6}, InterLanczos3, Kept},
+      {{4, 4}, {0, 0, 4, 4}, InterCatmullRom, Kept},
+      {{100, 100}, {10, 10, 3, 3}, InterCatmullRom, Kept},
   };
   for (const auto& cell : cells) {
     TestImage<float, C1> src(cell.size.width, cell.size.height);
@@ -244,17 +231,22 @@ TEST(RemapFallback, EachCellRunsTheKernelOfItsMode) {
     maps.Set(1, 0, -1, 0);
     TestImage<float, C1> dst(2, 1);
     dst.Fill([](int, int, int) { return -5.0f; });
-    const std::vector<uint8_t> before = dst.Snapshot();
     const Status st = Remap(src, cell.roi, maps, dst, cell.mode);
     const std::string what = std::to_string(cell.size.width) + " x " +
                              std::to_string(cell.size.height) + " mode " +
                              std::to_string(cell.mode);
-    if (cell.runs == Refused) {
-      EXPECT_EQ(StatusBadInterpolation, st) << what;
-      EXPECT_TRUE(dst.Unchanged(before)) << what;
+    ASSERT_EQ(StatusOk, st) << what;
+    if (cell.runs == Kept) {
+      TestImage<float, C1> direct(2, 1);
+      direct.Fill([](int, int, int) { return -5.0f; });
+      const RemapKernel k = cell.mode == InterLanczos3 ? ownpi_Remap_L3_32f_C1 : ownpi_Remap_CR_32f_C1;
+      const ImageBox b = RemapClip(src.size(), cell.roi);
+      k(src.src(), src.step(), direct.dst(), direct.step(), &maps.x.at(0, 0, 0), maps.x.step(),
+        &maps.y.at(0, 0, 0), maps.y.step(), 2, 1, b.x0, b.y0, b.x1, b.y1, src.width() - 1,
+        src.height() - 1);
+      EXPECT_TRUE(SameImage(direct, dst)) << what;
       continue;
     }
-    ASSERT_EQ(StatusOk, st) << what;
     const float want = cell.runs == Nearest
                            ? float(1000 * NearestIndex(y) + NearestIndex(x))
                            : 1000 * y + x;
