@@ -19,6 +19,19 @@ namespace remap_point_test {
 using namespace planar_test;
 using point_reference::Kernel;
 
+// The thirty drivers' cases in two halves, one test file each, so that no
+// file instantiates all of them.
+using IntegerRemapCases = ::testing::Types<
+    Case<uint8_t, C1>, Case<uint8_t, C3>, Case<uint8_t, AC4>, Case<uint8_t, P3>,
+    Case<uint8_t, C4>, Case<uint8_t, P4>, Case<uint16_t, C1>, Case<uint16_t, C3>,
+    Case<uint16_t, AC4>, Case<uint16_t, P3>, Case<uint16_t, C4>, Case<uint16_t, P4>,
+    Case<int16_t, C1>, Case<int16_t, C3>, Case<int16_t, AC4>, Case<int16_t, P3>,
+    Case<int16_t, C4>, Case<int16_t, P4>>;
+using FloatRemapCases = ::testing::Types<
+    Case<float, C1>, Case<float, C3>, Case<float, AC4>, Case<float, P3>, Case<float, C4>,
+    Case<float, P4>, Case<double, C1>, Case<double, C3>, Case<double, AC4>, Case<double, P3>,
+    Case<double, C4>, Case<double, P4>>;
+
 // 32f results may differ from the reference by this many units in the last
 // place: one for the rounding of the double sum, one more for the sine.
 constexpr int UlpsOf(Kernel k) { return k == Kernel::kLanczos3 ? 2 : 1; }
