@@ -71,10 +71,10 @@ Status zyliGetAffineQuad(ImageRect roi, Quad* quad, const AffineMatrix2x3* matri
 // pixel (0, 0) of their planes, or for P3 and P4 arrays of plane pointers
 // (only read). The destination region must lie inside the destination plane;
 // steps are not checked. interpolation: InterNearest, InterLinear or
-// InterCubic (cubic on a source plane narrower or lower than 4 runs linear);
-// InterCatmullRom is refused with StatusBadInterpolation until its kernels
-// are built. With InterSmoothEdge the smooth-edge pass runs over the quad
-// after the kernel. Nothing is written unless StatusOk is returned.
+// InterCubic (cubic on a source plane narrower or lower than 4 runs linear)
+// or InterCatmullRom (kept on every plane). With InterSmoothEdge the
+// smooth-edge pass runs over the quad after the kernel. Nothing is written
+// unless StatusOk is returned.
 Status ownpi_WarpAffine(const void* src, ImageSize srcSize, int32_t srcStep, ImageRect srcRoi,
                         void* dst, int32_t dstStep, ImageRect dstRoi, int32_t typeCode,
                         const AffineMatrix2x3* matrix, int32_t interpolation);

@@ -10,7 +10,7 @@
 // 8u, 32f, 16u; within each C1, C3, AC4, P3, C4, P4.
 using WarpFamily = std::array<WarpAffineKernel, kWarpTypeCount * kWarpLayoutCount>;
 
-// Holds the slots of the cubic and Catmull-Rom kernels until they are built.
+// Holds the slots of kernels until they are built.
 // Never called: the driver answers a request that reaches it with
 // StatusBadInterpolation before allocating or writing anything.
 void ownpi_WarpAffine_Unserved(const void* src, void* dst, int32_t srcStep, int32_t dstStep,

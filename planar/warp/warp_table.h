@@ -7,13 +7,11 @@
 #include <cstdint>
 
 #include "planar/warp/warp.h"
+#include "planar/warp/warp_catmull_rom.h"
 #include "planar/warp/warp_cubic.h"
 #include "planar/warp/warp_family.h"
 #include "planar/warp/warp_linear.h"
 #include "planar/warp/warp_nearest.h"
-
-// The Catmull-Rom family: replace this line with its kernel list when it is built.
-constexpr WarpFamily kWarpCatmullRomKernels = UnservedFamily();
 
 constexpr int32_t kWarpTableSize = kWarpTypeCount * kWarpLayoutCount * kWarpModeCount;
 

@@ -121,8 +121,6 @@ TEST_F(WarpDriver, ChecksInOrderAndWritesNothingOnRefusal) {
       {"NaN coefficient", [&](Call& c) { c.matrix = &withNaN; }, StatusBadCoefficients},
       {"infinite coefficient", [&](Call& c) { c.matrix = &withInf; }, StatusBadCoefficients},
       {"quad beyond the clip range", [&](Call& c) { c.matrix = &sliver; }, StatusBadCoefficients},
-      {"Catmull-Rom kernels not built", [](Call& c) { c.interpolation = InterCatmullRom; },
-       StatusBadInterpolation},
       {"quad misses the destination", [&](Call& c) { c.matrix = &away; }, StatusNoOverlap},
       {"quad misses, nearest", [&](Call& c) { c.matrix = &away, c.interpolation = InterNearest; },
        StatusNoOverlap},
@@ -473,7 +471,7 @@ TEST_F(WarpDriver, RunStepsAllocateFreeAndPointAtTheFirstRow) {
   EXPECT_EQ(0, core_double::LiveBlocks());
 }
 
-TEST_F(WarpDriver, UnbuiltSlotsHoldThePlaceholderOnly) {
+TEST_F(WarpDriver, EverySlotHoldsItsFamilysKernel) {
   for (int32_t type = 0; type < kWarpTypeCount; ++type)
     for (int32_t layout = 0; layout < kWarpLayoutCount; ++layout) {
       const int32_t code = WarpTypeCode(type, layout);
@@ -489,7 +487,9 @@ TEST_F(WarpDriver, UnbuiltSlotsHoldThePlaceholderOnly) {
                 ownpi_WarpAffineFunc[WarpKernelSlot(code, InterCubic)]);
       EXPECT_NE(&ownpi_WarpAffine_Unserved,
                 ownpi_WarpAffineFunc[WarpKernelSlot(code, InterCubic)]);
-      EXPECT_EQ(&ownpi_WarpAffine_Unserved,
+      EXPECT_EQ(kWarpCatmullRomKernels[6 * type + layout],
+                ownpi_WarpAffineFunc[WarpKernelSlot(code, InterCatmullRom)]);
+      EXPECT_NE(&ownpi_WarpAffine_Unserved,
                 ownpi_WarpAffineFunc[WarpKernelSlot(code, InterCatmullRom)]);
     }
   EXPECT_EQ(ownpi_WarpAffine_L_8u_C1, ownpi_WarpAffineFunc[1]);
@@ -498,6 +498,9 @@ TEST_F(WarpDriver, UnbuiltSlotsHoldThePlaceholderOnly) {
   EXPECT_EQ(ownpi_WarpAffine_C_8u_C1, ownpi_WarpAffineFunc[2]);
   EXPECT_EQ(ownpi_WarpAffine_C_32f_AC4, ownpi_WarpAffineFunc[34]);
   EXPECT_EQ(ownpi_WarpAffine_C_16u_P4, ownpi_WarpAffineFunc[70]);
+  EXPECT_EQ(ownpi_WarpAffine_CR_8u_C1, ownpi_WarpAffineFunc[3]);
+  EXPECT_EQ(ownpi_WarpAffine_CR_32f_AC4, ownpi_WarpAffineFunc[35]);
+  EXPECT_EQ(ownpi_WarpAffine_CR_16u_P4, ownpi_WarpAffineFunc[71]);
 }
 
 // Cubic on a source plane 3 wide runs the bilinear kernel; Catmull-Rom is
@@ -516,7 +519,9 @@ TEST_F(WarpDriver, CubicOnANarrowPlaneRunsBilinear) {
   ASSERT_EQ(StatusOk, run(cubic, InterCubic));
   EXPECT_EQ(linear.Snapshot(), cubic.Snapshot());
   EXPECT_EQ(1, core_double::GetLog().mallocCalls) << "no coordinate buffer";
-  EXPECT_EQ(StatusBadInterpolation, run(cubic, InterCatmullRom));
+  TestImage<uint8_t, planar::C1> catmullRom(8, 12);
+  ASSERT_EQ(StatusOk, run(catmullRom, InterCatmullRom));
+  EXPECT_NE(linear.Snapshot(), catmullRom.Snapshot()) << "Catmull-Rom runs its own kernel";
 }
 
 TEST_F(WarpDriver, AffineQuadQuery) {
