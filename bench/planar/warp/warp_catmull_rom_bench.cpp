@@ -10,10 +10,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <random>
 #include <type_traits>
 #include <vector>
 
+#include "bench/planar/warp/warp_bench_maps.h"
 #include "frame/memory.h"
 #include "planar/image.h"
 #include "planar/warp/quad.h"
@@ -29,38 +29,8 @@ namespace {
 
 constexpr int32_t kW = 1920, kH = 1080;
 
-struct Setup {
-  AffineMatrix2x3 m;
-  BackMatrix2x3 back;
-};
-
-const Setup& RotationSetup() {
-  static const Setup s = [] {
-    const double a = 30.0 * 3.14159265358979323846 / 180.0, k = 1.25;
-    const double cx = (kW - 1) / 2.0, cy = (kH - 1) / 2.0;
-    Setup r;
-    r.m = {k * std::cos(a), -k * std::sin(a), 0, k * std::sin(a), k * std::cos(a), 0};
-    r.m.c02 = cx - (r.m.c00 * cx + r.m.c01 * cy);
-    r.m.c12 = cy - (r.m.c10 * cx + r.m.c11 * cy);
-    const double det = r.m.c00 * r.m.c11 - r.m.c01 * r.m.c10;
-    r.back = {r.m.c11 / det, -r.m.c01 / det, 0, -r.m.c10 / det, r.m.c00 / det, 0};
-    r.back.b02 = -(r.back.b00 * r.m.c02 + r.back.b01 * r.m.c12);
-    r.back.b12 = -(r.back.b10 * r.m.c02 + r.back.b11 * r.m.c12);
-    return r;
-  }();
-  return s;
-}
-
 template <class T>
-std::vector<T> RandomPlane() {
-  std::mt19937 rng(7);
-  std::vector<T> v(size_t(kW) * kH);
-  for (T& s : v) s = std::is_floating_point_v<T> ? T(rng() % 65536) / T(256) : T(rng());
-  return v;
-}
-
-template <class T>
-constexpr int32_t kCode = WarpTypeCode(std::is_same_v<T, uint8_t> ? kWarpType8u : kWarpType32f, 0);
+constexpr int32_t kCode = WarpTypeCode(warp_bench::kTypeIndex<T>, 0);
 
 // The plain loop: every destination pixel mapped back from the matrix, tested
 // against the plane, four clamped taps per axis, weights and sums in double.
@@ -99,15 +69,16 @@ enum Impl { kDriver, kScalar, kSse2, kPlain, kOpenCV };
 template <class T>
 void BM_WarpCatmullRom(benchmark::State& state) {
   const Impl impl = Impl(state.range(0));
-  const Setup& s = RotationSetup();
-  const std::vector<T> src = RandomPlane<T>();
+  const AffineMatrix2x3 m = warp_bench::Rotation(kW, kH);
+  const BackMatrix2x3 back = warp_bench::Inverse(m);
+  const std::vector<T> src = warp_bench::RandomPlane<T>(size_t(kW) * kH);
   std::vector<T> dst(size_t(kW) * kH);
   const int32_t step = int32_t(kW * sizeof(T));
   const ImageRect roi{0, 0, kW, kH};
   RowSpan* spans = nullptr;
   int32_t yFirst = 0, yLast = -1;
   Quad q;
-  zyliGetAffineQuad(roi, &q, &s.m);
+  zyliGetAffineQuad(roi, &q, &m);
   ownpi_ClipQuad(&q, 0, 0, kW - 1, kH - 1, ownpi_CheckQuad(&q), &spans, &yFirst, &yLast);
   const WarpAffineKernel kernel =
       impl == kScalar ? &WarpCatmullRomScalar<T, planar::C1> : &WarpCatmullRomSse2<T, planar::C1>;
@@ -116,7 +87,7 @@ void BM_WarpCatmullRom(benchmark::State& state) {
   const int type = std::is_same_v<T, uint8_t> ? CV_8UC1 : CV_32FC1;
   const cv::Mat cvSrc(kH, kW, type, const_cast<T*>(src.data()), size_t(step));
   cv::Mat cvDst(kH, kW, type, dst.data(), size_t(step));
-  const BackMatrix2x3& b = s.back;
+  const BackMatrix2x3& b = back;
   const cv::Mat inverse = (cv::Mat_<double>(2, 3) << b.b00, b.b01, b.b02, b.b10, b.b11, b.b12);
 #else
   if (impl == kOpenCV) state.SkipWithError("OpenCV not found");
@@ -125,15 +96,15 @@ void BM_WarpCatmullRom(benchmark::State& state) {
     switch (impl) {
       case kDriver:
         benchmark::DoNotOptimize(ownpi_WarpAffine(src.data(), {kW, kH}, step, roi, dst.data(),
-                                                  step, roi, kCode<T>, &s.m, InterCatmullRom));
+                                                  step, roi, kCode<T>, &m, InterCatmullRom));
         break;
       case kScalar:
       case kSse2:
         kernel(src.data(), planar::RowAt(dst.data(), step, yFirst), step, step, yFirst, yLast,
-               spans, &s.back, kW - 1, kH - 1, nullptr);
+               spans, &back, kW - 1, kH - 1, nullptr);
         break;
       case kPlain:
-        PlainWarp(src, s.back, dst);
+        PlainWarp(src, back, dst);
         break;
       case kOpenCV:
 #if ZYLR_BENCH_OPENCV
