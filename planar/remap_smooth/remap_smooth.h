@@ -119,13 +119,15 @@ constexpr RemapKernel ownpi_RemapS_CR_8u_C4 = &RemapSmooth<SmoothCatmullRom, uin
 constexpr RemapKernel ownpi_RemapS_CR_8u_P4 = &RemapSmooth<SmoothCatmullRom, uint8_t, planar::P4>;
 constexpr RemapKernel ownpi_RemapS_CR_16u_C1 = &RemapSmooth<SmoothCatmullRom, uint16_t, planar::C1>;
 constexpr RemapKernel ownpi_RemapS_CR_16u_C3 = &RemapSmooth<SmoothCatmullRom, uint16_t, planar::C3>;
-constexpr RemapKernel ownpi_RemapS_CR_16u_AC4 = &RemapSmooth<SmoothCatmullRom, uint16_t, planar::AC4>;
+constexpr RemapKernel ownpi_RemapS_CR_16u_AC4 =
+    &RemapSmooth<SmoothCatmullRom, uint16_t, planar::AC4>;
 constexpr RemapKernel ownpi_RemapS_CR_16u_P3 = &RemapSmooth<SmoothCatmullRom, uint16_t, planar::P3>;
 constexpr RemapKernel ownpi_RemapS_CR_16u_C4 = &RemapSmooth<SmoothCatmullRom, uint16_t, planar::C4>;
 constexpr RemapKernel ownpi_RemapS_CR_16u_P4 = &RemapSmooth<SmoothCatmullRom, uint16_t, planar::P4>;
 constexpr RemapKernel ownpi_RemapS_CR_16s_C1 = &RemapSmooth<SmoothCatmullRom, int16_t, planar::C1>;
 constexpr RemapKernel ownpi_RemapS_CR_16s_C3 = &RemapSmooth<SmoothCatmullRom, int16_t, planar::C3>;
-constexpr RemapKernel ownpi_RemapS_CR_16s_AC4 = &RemapSmooth<SmoothCatmullRom, int16_t, planar::AC4>;
+constexpr RemapKernel ownpi_RemapS_CR_16s_AC4 =
+    &RemapSmooth<SmoothCatmullRom, int16_t, planar::AC4>;
 constexpr RemapKernel ownpi_RemapS_CR_16s_P3 = &RemapSmooth<SmoothCatmullRom, int16_t, planar::P3>;
 constexpr RemapKernel ownpi_RemapS_CR_16s_C4 = &RemapSmooth<SmoothCatmullRom, int16_t, planar::C4>;
 constexpr RemapKernel ownpi_RemapS_CR_16s_P4 = &RemapSmooth<SmoothCatmullRom, int16_t, planar::P4>;

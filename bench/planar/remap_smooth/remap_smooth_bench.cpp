@@ -105,8 +105,8 @@ void RunRemap(benchmark::State& state, const Maps& m, ImageRect roi, int32_t int
     benchmark::DoNotOptimize(dst[0].data());
     benchmark::ClobberMemory();
   }
-  state.counters["Mpix/s"] = benchmark::Counter(double(kSize) * kSize * double(state.iterations()) / 1e6,
-                                                benchmark::Counter::kIsRate);
+  const double mpix = double(kSize) * kSize * double(state.iterations()) / 1e6;
+  state.counters["Mpix/s"] = benchmark::Counter(mpix, benchmark::Counter::kIsRate);
 }
 
 const int32_t kModes[] = {InterNearest, InterLinear, InterCubic, InterCatmullRom, InterLanczos3};
@@ -137,8 +137,12 @@ BENCHMARK_TEMPLATE(BM_Remap, uint8_t, planar::P3)->Apply(ModesAndTables);
 BENCHMARK_TEMPLATE(BM_Remap, float, planar::C1)->Apply(ModesAndTables);
 BENCHMARK_TEMPLATE(BM_Remap, float, planar::C3)->Apply(ModesAndTables);
 BENCHMARK_TEMPLATE(BM_Remap, float, planar::P3)->Apply(ModesAndTables);
-BENCHMARK_TEMPLATE(BM_SmoothBandOnly, uint8_t, planar::C1)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_SmoothBandOnly, float, planar::C3)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_SmoothBandOnly, uint8_t, planar::C1)
+    ->DenseRange(0, 1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_SmoothBandOnly, float, planar::C3)
+    ->DenseRange(0, 1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -117,8 +117,9 @@ template <class T, class M, class Sample>
       lo = std::trunc(v - 1e-9), hi = std::trunc(v + 1e-9);  // truncated toward zero
     } else {
       const double eps = std::is_same_v<T, float> ? 1.0 / (1 << 23) : 1e-15;
-      const double scale = std::max({std::fabs(double(sample(w.c0, w.r0))), std::fabs(double(sample(w.c1, w.r0))),
-                                     std::fabs(double(sample(w.c0, w.r1))), std::fabs(double(sample(w.c1, w.r1)))});
+      auto mag = [&](int32_t c, int32_t r) { return std::fabs(double(sample(c, r))); };
+      const double scale =
+          std::max({mag(w.c0, w.r0), mag(w.c1, w.r0), mag(w.c0, w.r1), mag(w.c1, w.r1)});
       lo = v - eps * scale, hi = v + eps * scale;
     }
     if (double(got) >= lo && double(got) <= hi) return ::testing::AssertionSuccess();
