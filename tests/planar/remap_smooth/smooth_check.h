@@ -121,12 +121,14 @@ void AllFamiliesMatchTheReference() {
 }
 
 // Inside the box the smooth-edge kernel of `mode` stores exactly what the
-// plain kernel stores: the same maps (every point inside) through both tables.
+// plain kernel stores: the same maps (every point inside the whole image:
+// interior windows, windows across each edge, whole and nudged positions)
+// through both tables.
 template <class T, class L>
 void SameInsideAsPlain(int32_t mode, int seed) {
   using M = RemapMapOf<T>;
   std::mt19937 rng{uint32_t(seed)};
-  std::uniform_real_distribution<double> ux(2, 12), uy(1, 10);
+  std::uniform_real_distribution<double> ux(0, 12), uy(0, 10);
   TestImage<T, L> src(13, 11);
   src.Fill([&](int, int, int) {
     if constexpr (std::is_floating_point_v<T>) {
@@ -135,22 +137,29 @@ void SameInsideAsPlain(int32_t mode, int seed) {
       return T(rng());
     }
   });
-  const ImageRect roi{2, 1, 11, 10};
   CoordinateMaps<M> maps(16, 8);
   for (int j = 0; j < 8; ++j)
     for (int i = 0; i < 16; ++i) maps.Set(i, j, M(ux(rng)), M(uy(rng)));
+  const M specials[][2] = {{0, 0}, {12, 10}, {1, 1}, {11, 9}, {2, 8}, {10, 2},
+                           {std::nextafter(M(1), M(0)), std::nextafter(M(2), M(0))},
+                           {std::nextafter(M(12), M(0)), M(3 - 5e-8)}};
+  for (int k = 0; k < 8; ++k) maps.Set(k, 0, specials[k][0], specials[k][1]);
   TestImage<T, L> plain(16, 8), smooth(16, 8);
   FillPattern(plain, seed);
   FillPattern(smooth, seed);
-  ASSERT_EQ(StatusOk, Remap(src, roi, maps, plain, mode));
-  ASSERT_EQ(StatusOk, Remap(src, roi, maps, smooth, mode | InterSmoothEdge));
+  const ImageRect all{0, 0, 13, 11};
+  ASSERT_EQ(StatusOk, Remap(src, all, maps, plain, mode));
+  ASSERT_EQ(StatusOk, Remap(src, all, maps, smooth, mode | InterSmoothEdge));
   EXPECT_TRUE(SameImage(plain, smooth)) << "mode " << mode;
 }
 
-// The families whose inside path is the plain kernel's: C and L for 16s and
-// 64f (the plain 8u, 16u and 32f C and L kernels use the row interpolators).
+// The families whose inside path is the plain kernel's: CR and L3 for every
+// type, C and L for 16s and 64f (the plain 8u, 16u and 32f C and L kernels
+// use the row interpolators).
 template <class T, class L>
 void SharedInsidePathsEqualThePlainKernels() {
+  SameInsideAsPlain<T, L>(InterCatmullRom, 5);
+  SameInsideAsPlain<T, L>(InterLanczos3, 6);
   if constexpr (std::is_same_v<T, int16_t> || std::is_same_v<T, double>) {
     SameInsideAsPlain<T, L>(InterCubic, 7);
     SameInsideAsPlain<T, L>(InterLinear, 8);

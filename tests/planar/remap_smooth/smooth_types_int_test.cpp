@@ -1,8 +1,8 @@
 // Smooth-edge remap, every family through the drivers for the 8u, 16u and 16s samples in
 // all six layouts (smooth_check.h): random sources and maps across the box,
 // its band and beyond, each pixel judged against the double reference; and
-// where the family shares its inside path with the plain kernel (C and L for
-// 16s), inside values equal to the plain kernel's bit for bit. The types are
+// where the family shares its inside path with the plain kernel (CR and L3,
+// and C and L for 16s), inside values equal to the plain kernel's bit for bit. The types are
 // split over two files to keep each light to compile.
 #include <gtest/gtest.h>
 
