@@ -149,9 +149,11 @@ Status WarpRunSpans(const WarpRun& run, WarpAffineKernel kernel, RowSpan* spans,
   return StatusOk;
 }
 
-Status ownpi_WarpAffine(const void* src, ImageSize srcSize, int32_t srcStep, ImageRect srcRoi,
-                        void* dst, int32_t dstStep, ImageRect dstRoi, int32_t typeCode,
-                        const AffineMatrix2x3* matrix, int32_t interpolation) {
+Status warp_checks::PrepareForwardWarp(const void* src, ImageSize srcSize, int32_t srcStep,
+                                       ImageRect srcRoi, void* dst, int32_t dstStep,
+                                       ImageRect dstRoi, int32_t typeCode,
+                                       const AffineMatrix2x3* matrix, int32_t interpolation,
+                                       WarpRun* run) {
   if (!src || !dst) return StatusNullPointer;
   if (!matrix) return StatusNullPointer;
   if (srcSize.width <= 0) return StatusBadSize;
@@ -180,24 +182,33 @@ Status ownpi_WarpAffine(const void* src, ImageSize srcSize, int32_t srcStep, Ima
   const int32_t h = std::min(srcRoi.height, srcSize.height - srcRoi.y);
   if (w < 2 || h < 2) return StatusRoiTooSmall;
 
-  WarpRun run;
-  zyliGetAffineQuad(ImageRect{srcRoi.x, srcRoi.y, w, h}, &run.quad, matrix);
-  if (ownpi_CheckQuad(&run.quad) < 0) return StatusBadCoefficients;
-  if (!QuadWithinClipRange(run.quad)) return StatusBadCoefficients;
-  const WarpAffineKernel kernel = ownpi_WarpAffineFunc[WarpKernelSlot(typeCode, mode)];
-  if (kernel == &ownpi_WarpAffine_Unserved) return StatusBadInterpolation;
+  zyliGetAffineQuad(ImageRect{srcRoi.x, srcRoi.y, w, h}, &run->quad, matrix);
+  if (ownpi_CheckQuad(&run->quad) < 0) return StatusBadCoefficients;
+  if (!QuadWithinClipRange(run->quad)) return StatusBadCoefficients;
 
-  run.src = src;
-  run.srcStep = srcStep;
-  run.dst = dst;
-  run.dstStep = dstStep;
-  run.layout = layout;
-  run.dstRoi = dstRoi;
-  run.back = BackMatrixOf(run.quad, srcRoi.x, srcRoi.y, w, h, &run.orientation);
-  run.xMax = srcSize.width - 1;
-  run.yMax = srcSize.height - 1;
-  run.mode = mode;
-  run.typeCode = typeCode;
-  run.smoothEdge = (interpolation & InterSmoothEdge) != 0;
+  run->src = src;
+  run->srcStep = srcStep;
+  run->dst = dst;
+  run->dstStep = dstStep;
+  run->layout = layout;
+  run->dstRoi = dstRoi;
+  run->back = BackMatrixOf(run->quad, srcRoi.x, srcRoi.y, w, h, &run->orientation);
+  run->xMax = srcSize.width - 1;
+  run->yMax = srcSize.height - 1;
+  run->mode = mode;
+  run->typeCode = typeCode;
+  run->smoothEdge = (interpolation & InterSmoothEdge) != 0;
+  return StatusOk;
+}
+
+Status ownpi_WarpAffine(const void* src, ImageSize srcSize, int32_t srcStep, ImageRect srcRoi,
+                        void* dst, int32_t dstStep, ImageRect dstRoi, int32_t typeCode,
+                        const AffineMatrix2x3* matrix, int32_t interpolation) {
+  WarpRun run;
+  const Status st = PrepareForwardWarp(src, srcSize, srcStep, srcRoi, dst, dstStep, dstRoi,
+                                       typeCode, matrix, interpolation, &run);
+  if (st != StatusOk) return st;
+  const WarpAffineKernel kernel = ownpi_WarpAffineFunc[WarpKernelSlot(typeCode, run.mode)];
+  if (kernel == &ownpi_WarpAffine_Unserved) return StatusBadInterpolation;
   return WarpRunKernel(run, kernel);
 }

@@ -54,4 +54,11 @@ int32_t LastOf(int32_t origin, int32_t extent);
 BackMatrix2x3 BackMatrixOf(const Quad& quad, int32_t x0, int32_t y0, int32_t w, int32_t h,
                            int32_t* orientation);
 
+// The checks of a warp by a forward matrix, in their order, then the mode after
+// the small-plane fallback and everything of *run but cubicRows. Nothing is
+// written to the destination.
+Status PrepareForwardWarp(const void* src, ImageSize srcSize, int32_t srcStep, ImageRect srcRoi,
+                          void* dst, int32_t dstStep, ImageRect dstRoi, int32_t typeCode,
+                          const AffineMatrix2x3* matrix, int32_t interpolation, WarpRun* run);
+
 }  // namespace warp_checks

@@ -7,22 +7,16 @@
 #include <cmath>
 #include <cstdint>
 
+#include "planar/image.h"
 #include "volume/transform/tricubic_core.h"
 #include "volume/transform/trilinear_core.h"
 #include "volume/transform/volume_sample.h"
 
-// The nearest floats inside an integer bound, so that the single-precision
-// test compares a map value exactly against the bound. Below 2^24 they are
-// the bound itself; above, rounding to nearest could move an upper bound past
-// the last voxel and let a kernel read beyond the box.
-inline float FloatAtLeast(int32_t v) {
-  const float f = float(v);
-  return double(f) < double(v) ? std::nextafter(f, INFINITY) : f;
-}
-inline float FloatAtMost(int32_t v) {
-  const float f = float(v);
-  return double(f) > double(v) ? std::nextafter(f, -INFINITY) : f;
-}
+// The single-precision bounds are the nearest floats inside the integer
+// bounds, so the float test compares a map value exactly against the bound and
+// never lets a position past the last voxel in above 2^24.
+using planar::FloatAtLeast;
+using planar::FloatAtMost;
 
 // The source box as a row kernel receives it: inclusive integer bounds per
 // axis and their single-precision forms, converted once per row.
