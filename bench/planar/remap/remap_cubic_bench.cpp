@@ -18,6 +18,7 @@
 
 #include "bench/planar/interp/cubic_plain.h"
 #include "planar/interp/row_cubic.h"
+#include "bench/planar/remap/remap_bench_plane.h"
 #include "planar/remap/remap.h"
 
 #ifdef ZYLR_HAVE_OPENCV
@@ -27,40 +28,11 @@
 
 namespace {
 
-constexpr int kWidth = 1920, kHeight = 1080;
+constexpr int kWidth = remap_bench::kWidth, kHeight = remap_bench::kHeight;
 
-struct Maps {
-  std::vector<float> x, y;
-};
-
-const Maps& RotationMaps() {
-  static const Maps maps = [] {
-    Maps m{std::vector<float>(size_t(kWidth) * kHeight), std::vector<float>(size_t(kWidth) * kHeight)};
-    const double cx = 0.5 * (kWidth - 1), cy = 0.5 * (kHeight - 1);
-    const double a = 17.0 * M_PI / 180.0, c = std::cos(a), s = std::sin(a);
-    for (int j = 0; j < kHeight; ++j)
-      for (int i = 0; i < kWidth; ++i) {
-        const double u = i - cx, v = j - cy;
-        m.x[size_t(j) * kWidth + i] = float(cx + 0.9 * (c * u - s * v));
-        m.y[size_t(j) * kWidth + i] = float(cy + 0.9 * (s * u + c * v));
-      }
-    return m;
-  }();
-  return maps;
-}
-
-template <class T>
-std::vector<T> RandomPlane(size_t n) {
-  std::vector<T> v(n);
-  std::mt19937 rng(3);
-  for (auto& e : v) {
-    if constexpr (std::is_floating_point_v<T>)
-      e = T(rng() % 65536) / T(256);
-    else
-      e = T(rng());
-  }
-  return v;
-}
+using remap_bench::Maps;
+using remap_bench::RandomPlane;
+using remap_bench::RotationMaps;
 
 enum Impl { kDriver, kScalar, kPlain, kOpenCV };
 const char* const kImplNames[] = {"zylr", "zylr-scalar", "plain", "opencv"};

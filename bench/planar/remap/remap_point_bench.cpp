@@ -17,6 +17,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "bench/planar/remap/remap_bench_plane.h"
 #include "planar/remap/remap.h"
 #include "planar/remap/remap_point_body.h"
 #include "zylr.h"
@@ -28,36 +29,12 @@
 
 namespace {
 
-constexpr int kW = 1920, kH = 1080;
+constexpr int kW = remap_bench::kWidth, kH = remap_bench::kHeight;
 constexpr double kPi = 3.141592653589793;
 
-struct Maps {
-  std::vector<float> x, y;
-};
-
-const Maps& RotationMaps() {
-  static const Maps m = [] {
-    Maps r{std::vector<float>(size_t(kW) * kH), std::vector<float>(size_t(kW) * kH)};
-    const double cx = 0.5 * (kW - 1), cy = 0.5 * (kH - 1);
-    const double a = 17.0 * kPi / 180.0, c = std::cos(a), s = std::sin(a);
-    for (int j = 0; j < kH; ++j)
-      for (int i = 0; i < kW; ++i) {
-        const double u = i - cx, v = j - cy;
-        r.x[size_t(j) * kW + i] = float(cx + 0.9 * (c * u - s * v));
-        r.y[size_t(j) * kW + i] = float(cy + 0.9 * (s * u + c * v));
-      }
-    return r;
-  }();
-  return m;
-}
-
-template <class T>
-std::vector<T> RandomPlane(size_t n) {
-  std::vector<T> v(n);
-  std::mt19937 rng(3);
-  for (auto& e : v) e = std::is_floating_point_v<T> ? T(rng() % 65536) / T(256) : T(rng());
-  return v;
-}
+using remap_bench::Maps;
+using remap_bench::RandomPlane;
+using remap_bench::RotationMaps;
 
 // ---- The plain loop ------------------------------------------------------------
 
